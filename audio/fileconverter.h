@@ -1,0 +1,19 @@
+#pragma once
+
+#include "audio/convertcontrol.h"
+#include "audio/convertparams.h"
+#include "audio/convertreport.h"
+
+#include <QObject>
+
+// Converts one file, blocking, and returns a ConvertResult code. The controller reaches
+// the converter only through this seam: in the application it is a worker process, in
+// tests a stand-in. An implementation is used by one thread at a time.
+class FileConverter : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual int convert(const ConvertParams &params, ConvertReport *report,
+                        const ConvertControl &control) = 0;
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlApplicationEngine>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+// The one link between the QML document and the rest of the program. It owns the QML
+// engine, publishes itself as "_data", turns the document's calls into signals for the
+// controller and carries the controller's reports back to the document. It decides nothing.
+class Data : public QObject
+{
+    Q_OBJECT
+public:
+    // Loads qml/main.qml from the application's folder.
+    explicit Data(QObject *parent = nullptr);
+    // Loads the given document; an empty URL loads nothing (for tests of the contract).
+    Data(const QUrl &document, QObject *parent);
+
+    // The document that was (or would have been) loaded, and whether it loaded.
+    QUrl document() const { return documentUrl; }
+    bool isLoaded() const { return loaded; }
+    QQmlApplicationEngine &qmlEngine() { return engine; }
+
+    static QUrl defaultDocument();
+
+    // Called by the controller; each emits the matching signal and does nothing else.
+    void notifyWait(bool wait);
+    void notifyResampReady(const QString &fileName);
+    void notifyResampFailed(const QString &fileName, const QString &reason);
+    void notifyResampCancelled(const QString &fileName);
+    void notifyResampStarted(const QString &fileName);
+    void notifyResampReport(const QString &fileName, const QVariantMap &report);
+    void notifyProgress(const QString &fileName, double fraction);
+    void notifyCommandFailed(const QString &reason);
+    void notifyFormatRead(const QString &fileName, const QVariantMap &format, const QString &error);
+    void notifyFolderListed(const QString &folder, const QStringList &files);
+
+    // Pure helpers for the document, answered at once (no file is read).
+    // The output path that a file gets with this folder and suffix ("" = beside the input).
+    Q_INVOKABLE QString outputPathFor(const QString &folder, const QString &suffix,
+                                      const QString &inputPath) const;
+    // Which of these outputs already exist on disk (a quick stat of each, no audio work).
+    Q_INVOKABLE QStringList existingOutputs(const QString &folder, const QString &suffix,
+                                            const QStringList &inputPaths) const;
+    // Name filters for the file dialog, e.g. "Audio files (*.wav *.flac ...)".
+    Q_INVOKABLE QStringList audioNameFilters() const;
+    // A local path from a URL of a file dialog or a drop ("file:///a/b.wav" -> "/a/b.wav").
+    Q_INVOKABLE QString localPath(const QUrl &url) const;
+    // Opens a folder in the desktop's file manager.
+    Q_INVOKABLE void openFolder(const QString &folder) const;
+    Q_INVOKABLE QString version() const;
+
+    // Requests from the document.
+    Q_INVOKABLE void doConvert(QString command);
+    Q_INVOKABLE void doConvertFields(QStringList fields);
+    Q_INVOKABLE void doCancel();
+    // Answered off the GUI thread by sgFormatRead.
+    Q_INVOKABLE void doReadFormat(QString fileName);
+    // Answered off the GUI thread by sgFolderListed with every audio file below the folder.
+    Q_INVOKABLE void doListFolder(QString folder);
+
+signals:
+    // To the controller.
+    void sgConvert(QString);
+    void sgConvertFields(QStringList);
+    void sgCancel();
+    void sgReadFormat(QString fileName);
+    void sgListFolder(QString folder);
+
+    // To the document.
+    void sgWait(bool wait);
+    void sgResampReady(QString fileName);
+    void sgResampFailed(QString fileName, QString reason);
+    void sgResampCancelled(QString fileName);
+    void sgResampStarted(QString fileName);
+    // Sent just before sgResampReady: { outputPath, clippedSamples, dithered, input }
+    // where input is a format map as in sgFormatRead.
+    void sgResampReport(QString fileName, QVariantMap report);
+    void sgProgress(QString fileName, double fraction);
+    void sgCommandFailed(QString reason);
+    // format: { rate, channels, bits, encoding, fileType, lengthSamples, durationSeconds }
+    // (durationSeconds is -1 when unknown); error is empty when the format could be read.
+    void sgFormatRead(QString fileName, QVariantMap format, QString error);
+    void sgFolderListed(QString folder, QStringList files);
+
+private:
+    QQmlApplicationEngine engine;
+    QUrl documentUrl;
+    bool loaded = false;
+};

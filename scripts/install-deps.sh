@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs what building, running and testing the converter needs on Debian 12.
+set -eu
+packages="build-essential cmake pkg-config clang libclang-rt-14-dev
+  qtbase5-dev qtdeclarative5-dev qtdeclarative5-dev-tools qtquickcontrols2-5-dev
+  qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2
+  qml-module-qtquick-layouts qml-module-qtquick-dialogs qml-module-qt-labs-platform
+  qml-module-qtqml-models2 qml-module-qttest qml-module-qt-labs-folderlistmodel
+  libsox-dev libsox-fmt-all sox ffmpeg python3 xvfb xauth time"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
