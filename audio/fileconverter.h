@@ -16,4 +16,7 @@ public:
     using QObject::QObject;
     virtual int convert(const ConvertParams &params, ConvertReport *report,
                         const ConvertControl &control) = 0;
+    // Reads a file's format from its header without decoding it; by default in this
+    // process through libsox.
+    virtual bool probe(const QString &path, AudioFormat *format, QString *error);
 };

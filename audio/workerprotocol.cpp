@@ -1,1 +1,151 @@
-// placeholder
+#include "audio/workerprotocol.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <cmath>
+
+namespace {
+
+QByteArray line(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool parseObject(const QByteArray &text, QJsonObject *object, QString *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text.trimmed(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        *error = QStringLiteral("not a JSON object: %1").arg(parseError.errorString());
+        return false;
+    }
+    *object = document.object();
+    return true;
+}
+
+// A whole number in [low, high], or false.
+bool readInteger(const QJsonObject &object, const char *key, double low, double high, double *value)
+{
+    const QJsonValue v = object.value(QLatin1String(key));
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < low || d > high)
+        return false;
+    *value = d;
+    return true;
+}
+
+} // namespace
+
+QByteArray encodeConvertRequest(const ConvertParams &params)
+{
+    return line({{"op", "convert"},
+                 {"rate", double(params.sampleRate)},
+                 {"channels", int(params.channels)},
+                 {"bits", int(params.bitsPerSample)},
+                 {"extra", double(params.extraValue)},
+                 {"input", params.inputPath},
+                 {"output", params.outputPath}});
+}
+
+QByteArray encodeProbeRequest(const QString &path)
+{
+    return line({{"op", "probe"}, {"path", path}});
+}
+
+WorkerRequest decodeRequest(const QByteArray &text)
+{
+    WorkerRequest request;
+    QJsonObject object;
+    if (!parseObject(text, &object, &request.error))
+        return request;
+    const QString op = object.value(QLatin1String("op")).toString();
+    if (op == QLatin1String("probe")) {
+        request.path = object.value(QLatin1String("path")).toString();
+        request.kind = WorkerRequest::Probe;
+        return request;
+    }
+    if (op != QLatin1String("convert")) {
+        request.error = QStringLiteral("unknown request \"%1\"").arg(op);
+        return request;
+    }
+    double rate = 0, channels = 0, bits = 0, extra = 0;
+    if (!readInteger(object, "rate", 0, 4294967295.0, &rate)
+        || !readInteger(object, "channels", 0, 255, &channels)
+        || !readInteger(object, "bits", 0, 255, &bits)
+        || !readInteger(object, "extra", 0, 4294967295.0, &extra)) {
+        request.error = QStringLiteral("a number of the request is missing or out of range");
+        return request;
+    }
+    request.params.sampleRate = quint32(rate);
+    request.params.channels = quint8(channels);
+    request.params.bitsPerSample = quint8(bits);
+    request.params.extraValue = quint32(extra);
+    request.params.inputPath = object.value(QLatin1String("input")).toString();
+    request.params.outputPath = object.value(QLatin1String("output")).toString();
+    request.kind = WorkerRequest::Convert;
+    return request;
+}
+
+QByteArray encodeTemporaryEvent(const QString &path)
+{
+    return line({{"ev", "tmp"}, {"path", path}});
+}
+
+QByteArray encodeProgressEvent(double fraction)
+{
+    return line({{"ev", "progress"}, {"f", fraction}});
+}
+
+QByteArray encodeDoneEvent(int result, const ConvertReport &report)
+{
+    return line({{"ev", "done"}, {"result", result},
+                 {"report", QJsonObject::fromVariantMap(report.toMap())}});
+}
+
+QByteArray encodeProbedEvent(bool ok, const AudioFormat &format, const QString &error)
+{
+    return line({{"ev", "probed"}, {"ok", ok},
+                 {"format", QJsonObject::fromVariantMap(format.toMap())}, {"error", error}});
+}
+
+WorkerEvent decodeEvent(const QByteArray &text)
+{
+    WorkerEvent event;
+    QJsonObject object;
+    if (!parseObject(text, &object, &event.error))
+        return event;
+    const QString ev = object.value(QLatin1String("ev")).toString();
+    if (ev == QLatin1String("tmp")) {
+        event.path = object.value(QLatin1String("path")).toString();
+        event.kind = WorkerEvent::Temporary;
+    } else if (ev == QLatin1String("progress")) {
+        const double f = object.value(QLatin1String("f")).toDouble(-1);
+        if (!(f >= 0 && f <= 1)) {
+            event.error = QStringLiteral("progress out of range");
+            return event;
+        }
+        event.fraction = f;
+        event.kind = WorkerEvent::Progress;
+    } else if (ev == QLatin1String("done")) {
+        double result = 0;
+        if (!readInteger(object, "result", -1000, 1000, &result)) {
+            event.error = QStringLiteral("result missing");
+            return event;
+        }
+        event.result = int(result);
+        event.report = ConvertReport::fromMap(object.value(QLatin1String("report")).toObject().toVariantMap());
+        event.kind = WorkerEvent::Done;
+    } else if (ev == QLatin1String("probed")) {
+        event.ok = object.value(QLatin1String("ok")).toBool();
+        event.format = AudioFormat::fromMap(object.value(QLatin1String("format")).toObject().toVariantMap());
+        event.error = object.value(QLatin1String("error")).toString();
+        event.kind = WorkerEvent::Probed;
+    } else {
+        event.error = QStringLiteral("unknown event \"%1\"").arg(ev);
+    }
+    return event;
+}

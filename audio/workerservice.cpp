@@ -1,1 +1,84 @@
-// placeholder
+#include "audio/workerservice.h"
+
+#include "audio/fileconverter.h"
+#include "audio/workerprotocol.h"
+
+#include <QDebug>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+// Writes all of the bytes, retrying after interruptions. The supervisor reads every
+// event; a lost "tmp" event would leave a temporary file behind after a kill.
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+void handleWorkerRequest(const QByteArray &line, int outFd, FileConverter &converter)
+{
+    const WorkerRequest request = decodeRequest(line);
+    switch (request.kind) {
+    case WorkerRequest::Convert: {
+        ConvertControl control;
+        control.progress = [outFd](double f) { writeAll(outFd, encodeProgressEvent(f)); };
+        control.temporaryFile = [outFd](const QString &path) {
+            writeAll(outFd, encodeTemporaryEvent(path));
+        };
+        ConvertReport report;
+        const int result = converter.convert(request.params, &report, control);
+        writeAll(outFd, encodeDoneEvent(result, report));
+        break;
+    }
+    case WorkerRequest::Probe: {
+        AudioFormat format;
+        QString error;
+        const bool ok = converter.probe(request.path, &format, &error);
+        writeAll(outFd, encodeProbedEvent(ok, format, error));
+        break;
+    }
+    case WorkerRequest::Invalid: {
+        ConvertReport report;
+        report.reason = QStringLiteral("The converter received a request it does not understand (%1).")
+                            .arg(request.error);
+        writeAll(outFd, encodeDoneEvent(kFailed, report));
+        break;
+    }
+    }
+}
+
+int runWorkerService(int inFd, int outFd, FileConverter &converter)
+{
+    QByteArray pending;
+    char buffer[4096];
+    for (;;) {
+        int newline;
+        while ((newline = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(newline);
+            pending.remove(0, newline + 1);
+            if (!line.trimmed().isEmpty())
+                handleWorkerRequest(line, outFd, converter);
+        }
+        const ssize_t n = ::read(inFd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0 ? 0 : 1;
+        pending.append(buffer, int(n));
+    }
+}

@@ -1,0 +1,8 @@
+#include "audio/fileconverter.h"
+
+#include "audio/audioprobe.h"
+
+bool FileConverter::probe(const QString &path, AudioFormat *format, QString *error)
+{
+    return probeAudioFormat(path, format, error);
+}
