@@ -1,1 +1,27 @@
-// placeholder
+#include "bridge/data.h"
+#include "core/core.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vesk Tarnel Converter"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VTC_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("vesk-tarnel-converter"));
+    const QString icon = QCoreApplication::applicationDirPath() + QStringLiteral("/qml/icon.svg");
+    QGuiApplication::setWindowIcon(QIcon(icon));
+
+    Core core;
+    Data data(&core, Data::defaultDocument());
+    if (!data.isLoaded()) {
+        std::fprintf(stderr, "vesk-tarnel-converter: cannot load the interface %s\n",
+                     qPrintable(data.document().toLocalFile()));
+        return 1;
+    }
+    return app.exec();
+}

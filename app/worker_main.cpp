@@ -1,1 +1,36 @@
-// placeholder
+// The worker process: converts the files that the main program sends it, one at a time,
+// so that a decoder that crashes or hangs on a damaged file takes only this process down.
+
+#include "audio/resampling.h"
+#include "audio/workerservice.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// A damaged header can make a decoder allocate without bound; past this, allocations fail
+// and the worker dies instead of the machine swapping. Sanitizers reserve far more address
+// space than this, so their builds go without the limit.
+void limitMemory()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return;
+#endif
+#endif
+    const rlim_t limit = rlim_t(2) << 30;
+    const rlimit rl{limit, limit};
+    setrlimit(RLIMIT_AS, &rl);
+}
+
+} // namespace
+
+int main()
+{
+    limitMemory();
+    Resampling converter;
+    return runWorkerService(STDIN_FILENO, STDOUT_FILENO, converter);
+}

@@ -2,7 +2,8 @@
 
 #include "audio/audioprobe.h"
 
-bool FileConverter::probe(const QString &path, AudioFormat *format, QString *error)
+bool FileConverter::probe(const QString &path, AudioFormat *format, QString *error,
+                          const ConvertControl &)
 {
     return probeAudioFormat(path, format, error);
 }

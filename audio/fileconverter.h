@@ -18,5 +18,6 @@ public:
                         const ConvertControl &control) = 0;
     // Reads a file's format from its header without decoding it; by default in this
     // process through libsox.
-    virtual bool probe(const QString &path, AudioFormat *format, QString *error);
+    virtual bool probe(const QString &path, AudioFormat *format, QString *error,
+                       const ConvertControl &control = ConvertControl());
 };

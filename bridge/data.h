@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+class Core;
+
 // The one link between the QML document and the rest of the program. It owns the QML
 // engine, publishes itself as "_data", turns the document's calls into signals for the
 // controller and carries the controller's reports back to the document. It decides nothing.
@@ -13,10 +15,11 @@ class Data : public QObject
 {
     Q_OBJECT
 public:
-    // Loads qml/main.qml from the application's folder.
+    // Loads qml/main.qml from the application's folder, with no controller attached.
     explicit Data(QObject *parent = nullptr);
-    // Loads the given document; an empty URL loads nothing (for tests of the contract).
-    Data(const QUrl &document, QObject *parent);
+    // Connects the controller (when given) both ways, then loads the document (when the
+    // URL is not empty), so that no command of the document is lost while it loads.
+    Data(Core *core, const QUrl &document, QObject *parent = nullptr);
 
     // The document that was (or would have been) loaded, and whether it loaded.
     QUrl document() const { return documentUrl; }
@@ -86,6 +89,9 @@ signals:
     void sgFolderListed(QString folder, QStringList files);
 
 private:
+    void attach(Core *core);
+    void load(const QUrl &document);
+
     QQmlApplicationEngine engine;
     QUrl documentUrl;
     bool loaded = false;

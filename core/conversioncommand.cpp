@@ -55,6 +55,7 @@ QString readNumber(int position, const QString &text, ConversionCommand &cmd)
         cmd.params.bitsPerSample = quint8(value);
         return {};
     default:
+        cmd.extraSeen = true;
         cmd.extraText = text;
         cmd.extraParsed = parsed;
         cmd.params.extraValue = value;

@@ -25,6 +25,7 @@ struct ConversionCommand
     QString suffix;
     QVector<BatchFile> files;
     // The "str" debug line's parts: the text of field 5 and its parsed value.
+    bool extraSeen = false;   // field 5 was reached
     QString extraText;
     bool extraParsed = false;
 };

@@ -1,1 +1,113 @@
-// placeholder
+#include "core/core.h"
+
+#include "audio/soxruntime.h"
+#include "core/audiofiles.h"
+#include "core/workerclient.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+
+Core::Core(QObject *parent)
+    : Core(workerFactory(defaultWorkerPath()), std::clamp(QThread::idealThreadCount(), 1, 8), parent)
+{
+}
+
+Core::Core(ConverterFactory factory, int parallelism, QObject *parent)
+    : QObject(parent), factory(factory), runner(factory, parallelism)
+{
+    // One thread each: batches run strictly one after another in arrival order, and the
+    // prober converts nothing while it reads headers.
+    batchPool.setMaxThreadCount(1);
+    probePool.setMaxThreadCount(1);
+    listPool.setMaxThreadCount(1);
+    // The runner reports from its threads; these connections queue its signals to this
+    // object's thread, where they go out in the order they were emitted.
+    connect(&runner, &BatchRunner::sgWait, this, &Core::sgWait);
+    connect(&runner, &BatchRunner::sgCommandFailed, this, &Core::sgCommandFailed);
+    connect(&runner, &BatchRunner::sgResampStarted, this, &Core::sgResampStarted);
+    connect(&runner, &BatchRunner::sgProgress, this, &Core::sgProgress);
+    connect(&runner, &BatchRunner::sgResampReport, this, &Core::sgResampReport);
+    connect(&runner, &BatchRunner::sgResampReady, this, &Core::sgResampReady);
+    connect(&runner, &BatchRunner::sgResampFailed, this, &Core::sgResampFailed);
+    connect(&runner, &BatchRunner::sgResampCancelled, this, &Core::sgResampCancelled);
+}
+
+Core::~Core()
+{
+    closing = true;
+    for (const auto &flag : cancelFlags)
+        flag->store(true);
+    batchPool.waitForDone();
+    probePool.clear();
+    probePool.waitForDone();
+    listPool.waitForDone();
+    // The prober and the runner's converters end their worker processes as they go.
+    prober.reset();
+}
+
+ConverterFactory Core::workerFactory(const QString &workerPath, int stallTimeoutMs)
+{
+    return [workerPath, stallTimeoutMs]() -> std::unique_ptr<FileConverter> {
+        return std::make_unique<WorkerClient>(workerPath, stallTimeoutMs);
+    };
+}
+
+QString Core::defaultWorkerPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/vesk-tarnel-worker");
+}
+
+void Core::slConvert(QString command)
+{
+    enqueue(splitCommand(command));
+}
+
+void Core::slConvertFields(QStringList fields)
+{
+    enqueue(fields);
+}
+
+void Core::enqueue(const QStringList &fields)
+{
+    cancelFlags.erase(std::remove_if(cancelFlags.begin(), cancelFlags.end(),
+                                     [](const auto &flag) { return flag.use_count() == 1; }),
+                      cancelFlags.end());
+    auto cancel = std::make_shared<std::atomic_bool>(closing.load());
+    cancelFlags.push_back(cancel);
+    batchPool.start([this, fields, cancel] { runner.run(fields, *cancel); });
+}
+
+void Core::slCancel()
+{
+    for (const auto &flag : cancelFlags)
+        flag->store(true);
+}
+
+void Core::slReadFormat(QString fileName)
+{
+    probePool.start([this, fileName] {
+        if (!prober)
+            prober = factory();
+        AudioFormat format;
+        QString error = unsafeInputReason(fileName);
+        ConvertControl control;
+        control.cancel = &closing;
+        const bool ok = error.isEmpty()
+                        && prober->probe(QFileInfo(fileName).absoluteFilePath(), &format, &error, control);
+        if (ok)
+            error.clear();
+        else if (error.isEmpty())
+            error = QStringLiteral("Not an audio file that can be read.");
+        emit sgFormatRead(fileName, ok ? format.toMap() : QVariantMap(), error);
+    });
+}
+
+void Core::slListFolder(QString folder)
+{
+    listPool.start([this, folder] {
+        emit sgFolderListed(folder, listAudioFiles(folder, soxReadableExtensions()));
+    });
+}

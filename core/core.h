@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/batchrunner.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QThreadPool>
+#include <QVariantMap>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// The controller. Receives conversion commands, runs each as a batch off the GUI thread,
+// one batch after another in arrival order, and reports through its signals. Also reads
+// file formats and lists folders for the window, off the GUI thread.
+class Core : public QObject
+{
+    Q_OBJECT
+public:
+    // Converts in worker processes ("vesk-tarnel-worker" beside the executable), as many
+    // at once as the machine has cores.
+    explicit Core(QObject *parent = nullptr);
+    // Converts through converters made by the factory, up to `parallelism` at once.
+    Core(ConverterFactory factory, int parallelism, QObject *parent = nullptr);
+    // Cancels queued and running batches and waits for them: nothing outlives the Core.
+    ~Core() override;
+
+    static ConverterFactory workerFactory(const QString &workerPath, int stallTimeoutMs = 20000);
+    static QString defaultWorkerPath();
+
+public slots:
+    void slConvert(QString command);
+    void slConvertFields(QStringList fields);
+    // Stops the running batch at once and every queued one; their files are reported cancelled.
+    void slCancel();
+    void slReadFormat(QString fileName);
+    void slListFolder(QString folder);
+
+signals:
+    void sgWait(bool wait);
+    void sgCommandFailed(QString reason);
+    void sgResampStarted(QString fileName);
+    void sgProgress(QString fileName, double fraction);
+    void sgResampReport(QString fileName, QVariantMap report);
+    void sgResampReady(QString fileName);
+    void sgResampFailed(QString fileName, QString reason);
+    void sgResampCancelled(QString fileName);
+    void sgFormatRead(QString fileName, QVariantMap format, QString error);
+    void sgFolderListed(QString folder, QStringList files);
+
+private:
+    void enqueue(const QStringList &fields);
+
+    ConverterFactory factory;
+    BatchRunner runner;                      // used on batchPool's one thread only
+    std::unique_ptr<FileConverter> prober;   // used on probePool's one thread only
+    std::vector<std::shared_ptr<std::atomic_bool>> cancelFlags;   // GUI thread only
+    std::atomic_bool closing{false};
+    QThreadPool batchPool;
+    QThreadPool probePool;
+    QThreadPool listPool;
+};

@@ -1,1 +1,276 @@
-// placeholder
+#include "core/workerclient.h"
+
+#include "audio/workerprotocol.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+constexpr int kPollMs = 50;
+
+// A worker that dies while we write to it must not take this process down with SIGPIPE.
+void ignoreSigpipe()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+}
+
+QString crashedReason(int status)
+{
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        if (sig == SIGKILL)
+            return QStringLiteral("The file could not be decoded: the decoder was killed, "
+                                  "probably for using too much memory.");
+        return QStringLiteral("The file could not be decoded: the decoder crashed (%1).")
+            .arg(QString::fromLocal8Bit(strsignal(sig)));
+    }
+    return QStringLiteral("The file could not be decoded: the decoder stopped unexpectedly "
+                          "(exit status %1).").arg(WEXITSTATUS(status));
+}
+
+} // namespace
+
+WorkerClient::WorkerClient(const QString &workerPath, int stallTimeoutMs, QObject *parent)
+    : FileConverter(parent), workerPath(workerPath), stallTimeoutMs(stallTimeoutMs)
+{
+    ignoreSigpipe();
+}
+
+WorkerClient::~WorkerClient()
+{
+    stop();
+}
+
+bool WorkerClient::ensureStarted(QString *error)
+{
+    if (pid > 0)
+        return true;
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) {
+        *error = QStringLiteral("Cannot start the converter: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        *error = QStringLiteral("Cannot start the converter: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        ::close(in[0]);
+        ::close(in[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    const QByteArray path = QFile::encodeName(workerPath);
+    char *argv[] = {const_cast<char *>(path.constData()), nullptr};
+    pid_t child = -1;
+    const int rc = ::posix_spawn(&child, path.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(in[1]);
+        ::close(out[0]);
+        *error = QStringLiteral("Cannot start the converter program %1: %2")
+                     .arg(workerPath, QString::fromLocal8Bit(strerror(rc)));
+        return false;
+    }
+    pid = child;
+    toWorker = in[1];
+    fromWorker = out[0];
+    pending.clear();
+    return true;
+}
+
+bool WorkerClient::send(const QByteArray &line)
+{
+    const char *p = line.constData();
+    qsizetype left = line.size();
+    while (left > 0) {
+        const ssize_t n = ::write(toWorker, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+WorkerClient::Outcome WorkerClient::nextEvent(QByteArray *line, const ConvertControl &control)
+{
+    QElapsedTimer silence;
+    silence.start();
+    char buffer[4096];
+    for (;;) {
+        const int newline = pending.indexOf('\n');
+        if (newline >= 0) {
+            *line = pending.left(newline);
+            pending.remove(0, newline + 1);
+            return Outcome::Event;
+        }
+        if (control.cancelled())
+            return Outcome::Cancelled;
+        if (silence.elapsed() > stallTimeoutMs)
+            return Outcome::Stalled;
+        pollfd pfd{fromWorker, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, kPollMs);
+        if (ready < 0 && errno != EINTR)
+            return Outcome::Died;
+        if (ready <= 0)
+            continue;
+        const ssize_t n = ::read(fromWorker, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return Outcome::Died;
+        pending.append(buffer, int(n));
+        silence.restart();
+    }
+}
+
+void WorkerClient::stop()
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGKILL);
+    ::close(toWorker);
+    // Whatever the worker wrote before it died: a temporary file it had announced.
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fromWorker, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0)
+            pending.append(buffer, int(n));
+    }
+    ::close(fromWorker);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    exitStatus = status;
+    for (const QByteArray &line : pending.split('\n')) {
+        const WorkerEvent event = decodeEvent(line);
+        if (event.kind == WorkerEvent::Temporary)
+            temporaryFile = event.path;
+    }
+    if (!temporaryFile.isEmpty()) {
+        QFile::remove(temporaryFile);
+        temporaryFile.clear();
+    }
+    pid = -1;
+    toWorker = fromWorker = -1;
+    pending.clear();
+}
+
+QString WorkerClient::deathReason()
+{
+    // The worker closed its output: reap it to learn how it ended.
+    stop();
+    return crashedReason(exitStatus);
+}
+
+int WorkerClient::convert(const ConvertParams &params, ConvertReport *report,
+                          const ConvertControl &control)
+{
+    ConvertReport local;
+    ConvertReport &out = report ? *report : local;
+    QString error;
+    if (!ensureStarted(&error)) {
+        out.reason = error;
+        return kFailed;
+    }
+    temporaryFile.clear();
+    if (!send(encodeConvertRequest(params))) {
+        out.reason = deathReason();
+        return kFailed;
+    }
+    for (;;) {
+        QByteArray line;
+        switch (nextEvent(&line, control)) {
+        case Outcome::Cancelled:
+            stop();
+            return kCancelled;
+        case Outcome::Stalled:
+            stop();
+            out.reason = QStringLiteral("The file could not be decoded: the decoder stopped "
+                                        "responding for %1 seconds.").arg(stallTimeoutMs / 1000.0);
+            return kFailed;
+        case Outcome::Died:
+            out.reason = deathReason();
+            return kFailed;
+        case Outcome::Event:
+            break;
+        }
+        const WorkerEvent event = decodeEvent(line);
+        switch (event.kind) {
+        case WorkerEvent::Temporary:
+            temporaryFile = event.path;
+            break;
+        case WorkerEvent::Progress:
+            if (control.progress)
+                control.progress(event.fraction);
+            break;
+        case WorkerEvent::Done:
+            temporaryFile.clear();
+            out = event.report;
+            return event.result;
+        case WorkerEvent::Probed:
+        case WorkerEvent::Invalid:
+            stop();
+            out.reason = QStringLiteral("The converter answered something unexpected (%1).")
+                             .arg(event.error);
+            return kFailed;
+        }
+    }
+}
+
+bool WorkerClient::probe(const QString &path, AudioFormat *format, QString *error,
+                         const ConvertControl &control)
+{
+    if (!ensureStarted(error))
+        return false;
+    if (!send(encodeProbeRequest(path))) {
+        *error = deathReason();
+        return false;
+    }
+    for (;;) {
+        QByteArray line;
+        switch (nextEvent(&line, control)) {
+        case Outcome::Cancelled:
+        case Outcome::Stalled:
+            stop();
+            *error = QStringLiteral("The file's header could not be read: the decoder stopped responding.");
+            return false;
+        case Outcome::Died:
+            *error = deathReason();
+            return false;
+        case Outcome::Event:
+            break;
+        }
+        const WorkerEvent event = decodeEvent(line);
+        if (event.kind == WorkerEvent::Probed) {
+            *format = event.format;
+            *error = event.error;
+            return event.ok;
+        }
+        if (event.kind != WorkerEvent::Progress && event.kind != WorkerEvent::Temporary) {
+            stop();
+            *error = QStringLiteral("The converter answered something unexpected.");
+            return false;
+        }
+    }
+}

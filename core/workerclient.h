@@ -1,0 +1,48 @@
+#pragma once
+
+#include "audio/fileconverter.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/types.h>
+
+// Converts files in a separate worker process, so that a decoder that crashes, hangs or
+// runs out of memory costs only the file it was reading. One worker serves many files in
+// a row and is replaced after a failure. Used by one thread at a time.
+class WorkerClient : public FileConverter
+{
+    Q_OBJECT
+public:
+    // workerPath: the worker executable; stallTimeoutMs: how long the worker may stay
+    // silent (no progress) before it is taken for hung and killed.
+    explicit WorkerClient(const QString &workerPath, int stallTimeoutMs = 20000,
+                          QObject *parent = nullptr);
+    ~WorkerClient() override;
+
+    int convert(const ConvertParams &params, ConvertReport *report,
+                const ConvertControl &control) override;
+    bool probe(const QString &path, AudioFormat *format, QString *error,
+               const ConvertControl &control) override;
+
+private:
+    enum class Outcome { Event, Cancelled, Stalled, Died };
+
+    bool ensureStarted(QString *error);
+    bool send(const QByteArray &line);
+    // Waits for the next event line from the worker, watching the cancel flag and the
+    // stall timeout.
+    Outcome nextEvent(QByteArray *line, const ConvertControl &control);
+    // Kills the worker, reads what it still said (a temporary file's name) and reaps it.
+    void stop();
+    QString deathReason();
+
+    QString workerPath;
+    int stallTimeoutMs;
+    pid_t pid = -1;
+    int toWorker = -1;
+    int fromWorker = -1;
+    QByteArray pending;
+    QString temporaryFile;
+    int exitStatus = 0;
+};
