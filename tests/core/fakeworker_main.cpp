@@ -1,0 +1,53 @@
+// A worker process for the supervisor's tests: the real service loop around a converter
+// that misbehaves on purpose, by the input's file name: "crash" aborts, "hang" stays
+// silent forever, "tmp" announces and creates a temporary file and then hangs, "pid"
+// succeeds and reports the worker's process id; anything else as the scripted stand-in.
+
+#include "audio/workerservice.h"
+#include "scriptedconverter.h"
+
+#include <QFile>
+
+#include <cstdlib>
+#include <unistd.h>
+
+class HostileConverter : public FileConverter
+{
+    Q_OBJECT
+public:
+    int convert(const ConvertParams &params, ConvertReport *report,
+                const ConvertControl &control) override
+    {
+        const QString name = QFileInfo(params.inputPath).fileName();
+        if (name.contains("crash"))
+            std::abort();
+        if (name.contains("tmp")) {
+            const QString temporary = params.outputPath + ".part";
+            control.temporaryFile(temporary);
+            QFile f(temporary);
+            f.open(QIODevice::WriteOnly);
+            f.write("partial");
+            f.close();
+        }
+        if (name.contains("hang") || name.contains("tmp")) {
+            for (;;)
+                ::pause();
+        }
+        if (name.contains("pid")) {
+            report->reason = QString::number(::getpid());
+            return kConverted;
+        }
+        return scripted.convert(params, report, control);
+    }
+
+private:
+    ScriptedConverter scripted{std::make_shared<ConverterLog>()};
+};
+
+int main()
+{
+    HostileConverter converter;
+    return runWorkerService(STDIN_FILENO, STDOUT_FILENO, converter);
+}
+
+#include "fakeworker_main.moc"
