@@ -1,1 +1,124 @@
-// placeholder
+#include "audio/resampling.h"
+
+#include "audio/inputcheck.h"
+#include "audio/rewrap.h"
+#include "audio/soxchain.h"
+#include "audio/soxformat.h"
+#include "audio/soxruntime.h"
+#include "audio/tempfile.h"
+#include "wav/wav.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sox.h>
+
+#include <cmath>
+
+namespace {
+
+// Output samples (over all channels) that a known input length turns into; 0 when unknown.
+quint64 expectedOutputSamples(const sox_format_t *in, const ConvertParams &p)
+{
+    const quint64 length = in->signal.length;
+    if (length == 0 || length == SOX_UNKNOWN_LEN || in->signal.channels == 0)
+        return 0;
+    double frames = double(length / in->signal.channels);
+    if (needsRateChange(in->signal.rate, p.sampleRate))
+        frames = std::ceil(frames * p.sampleRate / in->signal.rate);
+    return quint64(frames) * p.channels;
+}
+
+int finish(int result, ConvertReport *report, const QString &reason)
+{
+    report->reason = reason;
+    if (result != kConverted)
+        qDebug().noquote() << "not converted:" << reason;
+    return result;
+}
+
+void logReport(const ConvertReport &r)
+{
+    qDebug().noquote().nospace()
+        << "converted " << r.outputPath << ": input " << r.input.fileType << ' ' << r.input.encoding
+        << ' ' << r.input.sampleRate << " Hz " << r.input.channels << " ch " << r.input.bitsPerSample
+        << " bits " << r.input.durationSeconds << " s; clipped " << r.clippedSamples
+        << "; dithered " << (r.dithered ? "yes" : "no");
+}
+
+} // namespace
+
+Resampling::Resampling(QObject *parent)
+    : FileConverter(parent)
+{
+}
+
+int Resampling::convert(const ConvertParams &params, ConvertReport *report, const ConvertControl &control)
+{
+    ConvertReport localReport;
+    ConvertReport &r = report ? *report : localReport;
+    r = ConvertReport();
+    r.outputPath = params.outputPath;
+
+    QString reason = outputParamsProblem(params);
+    if (!reason.isEmpty())
+        return finish(kFailed, &r, reason);
+    QString inputPath;
+    if (!resolveInputPath(params.inputPath, &inputPath, &reason))
+        return finish(kInputNotOpened, &r, reason);
+    reason = outputPathProblem(inputPath, params.outputPath);
+    if (!reason.isEmpty())
+        return finish(kFailed, &r, reason);
+    if (!soxReady())
+        return finish(kFailed, &r, QStringLiteral("the audio library could not start"));
+
+    clearSoxFailure();
+    sox_format_t *in = sox_open_read(QFile::encodeName(inputPath).constData(), nullptr, nullptr, nullptr);
+    if (!in) {
+        const QString why = takeSoxFailure();
+        return finish(kInputNotOpened, &r, QStringLiteral("cannot open the input: %1")
+                      .arg(why.isEmpty() ? QStringLiteral("not a known audio format") : why));
+    }
+    r.input = audioFormatOf(in);
+    reason = declaredInputProblem(declaredInputOf(in, QFileInfo(inputPath).size()));
+    const quint64 expectedSamples = expectedOutputSamples(in, params);
+    const quint64 expectedPayload = expectedSamples * (params.bitsPerSample / 8);
+    if (reason.isEmpty() && expectedPayload > kMaxWavPayload)
+        reason = QStringLiteral("the output would hold %1 bytes of samples, more than a WAV file "
+                                "can (4 GiB)").arg(expectedPayload);
+    if (!reason.isEmpty()) {
+        sox_close(in);
+        return finish(kFailed, &r, reason);
+    }
+
+    QFile temp;
+    if (!createTemporaryBeside(params.outputPath, &temp, &reason)) {
+        sox_close(in);
+        return finish(kFailed, &r, reason);
+    }
+    if (control.temporaryFile)
+        control.temporaryFile(temp.fileName());
+
+    const ChainOutcome chain = runSoxChain(in, params, temp.fileName(), identityOfDescriptor(temp.handle()),
+                                           expectedSamples, control);
+    sox_close(in);
+    r.clippedSamples = chain.clippedSamples;
+    r.dithered = chain.dithered;
+
+    quint64 payload = 0;
+    const WavTarget target{params.channels, params.sampleRate, params.bitsPerSample};
+    if (chain.result != kConverted
+        || !finishTemporaryWav(temp, target, qint64(chain.samplesWritten * (params.bitsPerSample / 8)),
+                               params.outputPath, &payload, &reason)) {
+        temp.close();
+        QFile::remove(temp.fileName());
+        return finish(chain.result != kConverted ? chain.result : kFailed, &r,
+                      chain.result != kConverted ? chain.reason : reason);
+    }
+    qDebug().noquote() << "sizeData" << payload << params.extraValue;
+    if (control.progress)
+        control.progress(1.0);
+    logReport(r);
+    return kConverted;
+}

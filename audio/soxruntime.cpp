@@ -1,1 +1,101 @@
-// placeholder
+#include "audio/soxruntime.h"
+
+#include <sox.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include <QDebug>
+#include <QSet>
+
+namespace {
+
+std::once_flag g_initOnce;
+bool g_ready = false;
+
+std::mutex g_failureMutex;
+QString g_lastFailure;
+
+// libsox's block size in bytes (its default is 8192); larger blocks mean fewer trips
+// through the effects chain per second of audio.
+constexpr size_t kBufferBytes = 32768;
+
+void onSoxMessage(unsigned level, const char *, const char *fmt, va_list ap)
+{
+    if (level > 2)
+        return;
+    char text[1024];
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    const QString message = QString::fromLocal8Bit(text).trimmed();
+    qDebug().noquote() << (level == 1 ? "libsox failure:" : "libsox warning:") << message;
+    if (level == 1) {
+        std::lock_guard<std::mutex> lock(g_failureMutex);
+        g_lastFailure = message;
+    }
+}
+
+void shutDownSox()
+{
+    sox_quit();
+}
+
+} // namespace
+
+void ensureSoxInitialised()
+{
+    std::call_once(g_initOnce, [] {
+        sox_globals_t *globals = sox_get_globals();
+        globals->output_message_handler = onSoxMessage;
+        globals->verbosity = 2;
+        g_ready = sox_init() == SOX_SUCCESS;
+        if (!g_ready) {
+            qDebug() << "libsox failed to initialise";
+            return;
+        }
+        globals->bufsiz = kBufferBytes;
+        std::atexit(shutDownSox);
+    });
+}
+
+bool soxReady()
+{
+    ensureSoxInitialised();
+    return g_ready;
+}
+
+QStringList soxReadableExtensions()
+{
+    ensureSoxInitialised();
+    QSet<QString> seen;
+    QStringList extensions;
+    for (const sox_format_tab_t *tab = sox_get_format_fns(); tab && tab->fn; ++tab) {
+        const sox_format_handler_t *handler = tab->fn();
+        if (!handler || !handler->read || (handler->flags & SOX_FILE_DEVICE))
+            continue;
+        for (const char *const *name = handler->names; name && *name; ++name) {
+            const QString ext = QString::fromLatin1(*name).toLower();
+            if (!seen.contains(ext)) {
+                seen.insert(ext);
+                extensions << ext;
+            }
+        }
+    }
+    extensions.sort();
+    return extensions;
+}
+
+void clearSoxFailure()
+{
+    std::lock_guard<std::mutex> lock(g_failureMutex);
+    g_lastFailure.clear();
+}
+
+QString takeSoxFailure()
+{
+    std::lock_guard<std::mutex> lock(g_failureMutex);
+    QString message = g_lastFailure;
+    g_lastFailure.clear();
+    return message;
+}

@@ -1,0 +1,206 @@
+#include "audio/soxchain.h"
+
+#include "audio/convertreport.h"
+#include "audio/soxruntime.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <sox.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The dither's noise comes from libsox's global generator; starting it from the same seed
+// for every file makes each file's output independent of what was converted before it.
+constexpr sox_int32_t kDitherSeed = 0x5eed;
+constexpr qint64 kProgressIntervalMs = 50;
+
+struct FlowWatch
+{
+    const ConvertControl *control = nullptr;
+    const sox_format_t *out = nullptr;
+    quint64 expectedSamples = 0;
+    QElapsedTimer clock;
+    qint64 lastReportMs = -kProgressIntervalMs;
+    bool cancelled = false;
+};
+
+int onFlow(sox_bool, void *data)
+{
+    auto *watch = static_cast<FlowWatch *>(data);
+    if (watch->control->cancelled()) {
+        watch->cancelled = true;
+        return SOX_EOF;
+    }
+    if (watch->control->progress && watch->expectedSamples > 0) {
+        const qint64 now = watch->clock.elapsed();
+        if (now - watch->lastReportMs >= kProgressIntervalMs) {
+            watch->lastReportMs = now;
+            watch->control->progress(qMin(1.0, double(watch->out->olength) / watch->expectedSamples));
+        }
+    }
+    return SOX_SUCCESS;
+}
+
+QString soxFailureOr(const QString &fallback)
+{
+    const QString why = takeSoxFailure();
+    return why.isEmpty() ? fallback : why;
+}
+
+// Adds one effect; libsox copies it into the chain, so the handle is freed here.
+bool addEffect(sox_effects_chain_t *chain, const char *name, int argc, char *argv[],
+               sox_signalinfo_t *signal, const sox_signalinfo_t *outSignal, QString *error)
+{
+    const sox_effect_handler_t *handler = sox_find_effect(name);
+    if (!handler) {
+        *error = QStringLiteral("the audio library has no \"%1\" effect").arg(QLatin1String(name));
+        return false;
+    }
+    sox_effect_t *effect = sox_create_effect(handler);
+    if (sox_effect_options(effect, argc, argv) != SOX_SUCCESS) {
+        sox_delete_effect(effect);
+        *error = QStringLiteral("the \"%1\" effect refused its options: %2")
+                     .arg(QLatin1String(name), soxFailureOr(QStringLiteral("no details")));
+        return false;
+    }
+    const int rc = sox_add_effect(chain, effect, signal, outSignal);
+    qDebug().noquote() << name << rc;
+    free(effect);
+    if (rc != SOX_SUCCESS) {
+        *error = QStringLiteral("the \"%1\" effect could not be set up: %2")
+                     .arg(QLatin1String(name), soxFailureOr(QStringLiteral("no details")));
+        return false;
+    }
+    return true;
+}
+
+bool buildChain(sox_effects_chain_t *chain, sox_format_t *in, sox_format_t *out,
+                unsigned outputBits, bool *dithered, QString *error)
+{
+    sox_signalinfo_t signal = in->signal;
+    char *inArgs[] = {reinterpret_cast<char *>(in)};
+    char *outArgs[] = {reinterpret_cast<char *>(out)};
+    if (!addEffect(chain, "input", 1, inArgs, &signal, &in->signal, error))
+        return false;
+    if (needsRateChange(in->signal.rate, out->signal.rate)
+        && !addEffect(chain, "rate", 0, nullptr, &signal, &out->signal, error))
+        return false;
+    if (in->signal.channels != out->signal.channels
+        && !addEffect(chain, "channels", 0, nullptr, &signal, &out->signal, error))
+        return false;
+    // Fewer bits than the input's precision: dither instead of truncating, as sox does.
+    if (outputBits < in->signal.precision) {
+        const size_t before = chain->length;
+        if (!addEffect(chain, "dither", 0, nullptr, &signal, &out->signal, error))
+            return false;
+        *dithered = chain->length > before;
+    }
+    return addEffect(chain, "output", 1, outArgs, &signal, &out->signal, error);
+}
+
+sox_format_t *openTemporaryForWriting(const ConvertParams &p, const QString &path,
+                                      const FileIdentity &identity, QString *error)
+{
+    sox_signalinfo_t signal{};
+    signal.rate = p.sampleRate;
+    signal.channels = p.channels;
+    signal.precision = p.bitsPerSample;
+    sox_encodinginfo_t encoding;
+    sox_init_encodinginfo(&encoding);
+    // WAV's 8-bit samples are unsigned; every wider depth is signed.
+    encoding.encoding = p.bitsPerSample == 8 ? SOX_ENCODING_UNSIGNED : SOX_ENCODING_SIGN2;
+    encoding.bits_per_sample = p.bitsPerSample;
+
+    // "wavpcm" never writes WAVE_FORMAT_EXTENSIBLE: its header is the canonical 44 bytes.
+    sox_format_t *out = sox_open_write(QFile::encodeName(path).constData(), &signal, &encoding,
+                                       "wavpcm", nullptr, nullptr);
+    if (!out) {
+        *error = QStringLiteral("cannot write the temporary file %1: %2")
+                     .arg(path, soxFailureOr(QStringLiteral("no details")));
+        return nullptr;
+    }
+    // libsox opened the name again; it must still be the file we created ourselves.
+    if (!out->fp || identityOfDescriptor(fileno(static_cast<FILE *>(out->fp))) != identity) {
+        sox_close(out);
+        *error = QStringLiteral("the temporary file %1 was replaced by another file").arg(path);
+        return nullptr;
+    }
+    return out;
+}
+
+} // namespace
+
+bool needsRateChange(double inputRate, double outputRate)
+{
+    return std::fabs(inputRate - outputRate) > 1.0;
+}
+
+ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QString &tempPath,
+                         const FileIdentity &identity, quint64 expectedSamples,
+                         const ConvertControl &control)
+{
+    ChainOutcome outcome;
+    outcome.result = kFailed;
+    sox_globals_t *globals = sox_get_globals();
+    globals->repeatable = sox_true;
+    globals->ranqd1 = kDitherSeed;
+
+    sox_format_t *out = openTemporaryForWriting(params, tempPath, identity, &outcome.reason);
+    if (!out)
+        return outcome;
+
+    sox_effects_chain_t *chain = sox_create_effects_chain(&in->encoding, &out->encoding);
+    const bool built = buildChain(chain, in, out, params.bitsPerSample, &outcome.dithered, &outcome.reason);
+
+    FlowWatch watch;
+    watch.control = &control;
+    watch.out = out;
+    watch.expectedSamples = expectedSamples;
+    watch.clock.start();
+    int flowResult = SOX_EOF;
+    in->sox_errno = 0;
+    if (built) {
+        clearSoxFailure();
+        flowResult = sox_flow_effects(chain, onFlow, &watch);
+    }
+    outcome.clippedSamples = sox_effects_clips(chain) + out->clips;
+    sox_delete_effects_chain(chain);
+
+    outcome.samplesWritten = out->olength;
+    int writeErrno = out->sox_errno;
+    QString writeError = QString::fromLocal8Bit(out->sox_errstr);
+    // libsox ignores the result of its final fclose; flush first to see a full disk.
+    if (!writeErrno && std::fflush(static_cast<FILE *>(out->fp)) != 0) {
+        writeErrno = errno;
+        writeError = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    const int closeResult = sox_close(out);
+
+    if (!built)
+        return outcome;
+    if (watch.cancelled) {
+        outcome.result = kCancelled;
+        outcome.reason = QStringLiteral("the conversion was cancelled");
+    } else if (writeErrno || closeResult != SOX_SUCCESS) {
+        outcome.reason = QStringLiteral("cannot write the output: %1")
+                             .arg(writeErrno ? writeError : soxFailureOr(QStringLiteral("write error")));
+    } else if (in->sox_errno) {
+        outcome.reason = QStringLiteral("cannot decode the input: %1")
+                             .arg(QString::fromLocal8Bit(in->sox_errstr));
+    } else if (flowResult != SOX_SUCCESS) {
+        outcome.reason = QStringLiteral("the conversion stopped: %1")
+                             .arg(soxFailureOr(QStringLiteral("the audio library reported an error")));
+    } else {
+        outcome.result = kConverted;
+        outcome.reason.clear();
+    }
+    return outcome;
+}

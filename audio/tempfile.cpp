@@ -1,0 +1,104 @@
+#include "audio/tempfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString errnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// File names are at most 255 bytes; leave room for the dot, the random part and ".part".
+constexpr int kMaxNameStemBytes = 200;
+
+} // namespace
+
+FileIdentity identityOfDescriptor(int fd)
+{
+    FileIdentity id;
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0) {
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+        id.valid = true;
+    }
+    return id;
+}
+
+FileIdentity identityOfPath(const QString &path)
+{
+    FileIdentity id;
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+        id.valid = true;
+    }
+    return id;
+}
+
+bool createExclusiveFile(const QString &path, QFile *file, bool *exists, QString *error)
+{
+    *exists = false;
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        *exists = err == EEXIST;
+        *error = errnoText(err);
+        return false;
+    }
+    file->setFileName(path);
+    if (!file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        *error = file->errorString();
+        ::close(fd);
+        ::unlink(QFile::encodeName(path).constData());
+        return false;
+    }
+    return true;
+}
+
+QString temporaryNameBeside(const QString &outputPath)
+{
+    const QFileInfo out(outputPath);
+    QString stem = out.fileName();
+    while (QFile::encodeName(stem).size() > kMaxNameStemBytes)
+        stem.chop(1);
+    const quint64 random = QRandomGenerator::system()->generate64();
+    return out.absolutePath() + QLatin1String("/.") + stem + QLatin1Char('.')
+        + QString::number(random, 36) + QLatin1String(".part");
+}
+
+bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *error)
+{
+    // A name that is taken is someone else's file (or a trap): never touch it, draw again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        bool exists = false;
+        if (createExclusiveFile(temporaryNameBeside(outputPath), file, &exists, error))
+            return true;
+        if (!exists)
+            break;
+    }
+    *error = QStringLiteral("cannot create a temporary file in %1: %2")
+                 .arg(QFileInfo(outputPath).absolutePath(), *error);
+    return false;
+}
+
+bool renameOver(const QString &from, const QString &to, QString *error)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        *error = QStringLiteral("cannot write the output %1: %2").arg(to, errnoText(errno));
+        return false;
+    }
+    return true;
+}

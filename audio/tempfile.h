@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class QFile;
+
+// Which file an open descriptor or a path really is, so that a file swapped in by
+// someone else is noticed.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool valid = false;
+
+    bool operator==(const FileIdentity &o) const
+    {
+        return valid && o.valid && device == o.device && inode == o.inode;
+    }
+    bool operator!=(const FileIdentity &o) const { return !(*this == o); }
+};
+
+FileIdentity identityOfDescriptor(int fd);
+FileIdentity identityOfPath(const QString &path);   // the path itself, links not followed
+
+// Creates a new file at path and opens it read-write into file. Never opens a file that
+// already exists and never follows a link placed at that name (O_CREAT | O_EXCL).
+// *exists tells, on failure, whether something was already there.
+bool createExclusiveFile(const QString &path, QFile *file, bool *exists, QString *error);
+
+// An unpredictable hidden name in the output's folder: "<folder>/.<name>.<random>.part".
+QString temporaryNameBeside(const QString &outputPath);
+
+// Creates and opens (read-write) a new temporary file beside outputPath.
+bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *error);
+
+// Moves from over to in one step (rename(2)): an existing file at to is replaced only
+// now that from is complete, and a link at to is replaced, never followed.
+bool renameOver(const QString &from, const QString &to, QString *error);
