@@ -1,0 +1,118 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import "Logic.js" as Logic
+import "Theme.js" as Theme
+
+// Convert and Cancel, the progress over the whole batch, and the outcome of the last one.
+Rectangle {
+    id: bar
+
+    property FileModel files
+    property bool canConvert: false
+    // Why Convert is not available, when it is not.
+    property string blocker: ""
+    property bool showSummary: false
+    property string commandError: ""
+    property bool cancelling: false
+
+    signal sgConvert()
+    signal sgCancel()
+    signal sgOpenOutputFolder()
+
+    readonly property var counts: files.batchCounts
+    readonly property bool anyTrouble: counts.failed > 0 || counts.cancelled > 0 || counts.skipped > 0
+
+    color: Theme.card
+    radius: Theme.radius
+    border.color: Theme.border
+    implicitHeight: 64
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: Theme.padding
+        anchors.rightMargin: Theme.padding
+        spacing: 12
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 6
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+
+                Label {
+                    objectName: "statusText"
+                    Layout.fillWidth: true
+                    text: bar.statusText()
+                    color: bar.commandError !== "" ? Theme.danger
+                           : bar.showSummary && !bar.files.running
+                             ? (bar.counts.failed > 0 ? Theme.danger : bar.anyTrouble ? Theme.warning : Theme.success)
+                             : (bar.blocker !== "" && bar.files.count > 0 ? Theme.danger : Theme.text)
+                    font.weight: bar.showSummary && !bar.files.running ? Font.DemiBold : Font.Normal
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Button {
+                    objectName: "openOutputFolder"
+                    visible: bar.showSummary && !bar.files.running && bar.counts.converted > 0
+                    text: "Open output folder"
+                    flat: true
+                    implicitHeight: 28
+                    Accessible.name: "Open the output folder"
+                    onClicked: bar.sgOpenOutputFolder()
+                }
+            }
+
+            ProgressBar {
+                objectName: "overallProgress"
+                Layout.fillWidth: true
+                visible: bar.files.running || bar.showSummary
+                value: bar.files.overallProgress
+                Accessible.name: "Progress of the whole batch"
+            }
+        }
+
+        Button {
+            objectName: "cancelButton"
+            text: bar.cancelling ? "Cancelling…" : "Cancel"
+            visible: bar.files.running
+            enabled: !bar.cancelling
+            Accessible.name: "Cancel the conversion"
+            onClicked: bar.sgCancel()
+        }
+        Button {
+            objectName: "convertButton"
+            text: "Convert"
+            highlighted: true
+            enabled: bar.canConvert
+            implicitWidth: 120
+            font.weight: Font.DemiBold
+            Accessible.name: "Convert"
+            Accessible.description: bar.blocker
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: bar.blocker !== "" ? bar.blocker : "Convert the listed files (Ctrl+Return)"
+            onClicked: bar.sgConvert()
+        }
+    }
+
+    function statusText() {
+        if (files.running) {
+            var done = files.batchFinished + " of " + files.batchTotal + " finished";
+            return files.currentName !== "" ? "Converting " + files.currentName + " — " + done
+                                            : "Starting — " + done;
+        }
+        if (commandError !== "")
+            return "Not started: " + commandError;
+        if (showSummary)
+            return Logic.summaryText(counts);
+        if (files.count === 0)
+            return "Add audio files to begin.";
+        if (blocker !== "")
+            return blocker;
+        return Logic.plural(files.pendingCount, "file", "files") + " ready to convert.";
+    }
+}

@@ -1,0 +1,137 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import "Logic.js" as Logic
+import "Theme.js" as Theme
+
+// The input files with the buttons that fill and empty the list. Rows are selected with
+// the mouse (Ctrl and Shift as usual) or the keyboard (arrows, Space, Ctrl+A).
+Card {
+    id: list
+
+    property FileModel files
+    property alias view: listView
+    property int anchorIndex: -1
+
+    signal sgAddFiles()
+    signal sgAddFolder()
+
+    spacing: 10
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 6
+
+        Button {
+            objectName: "addFiles"
+            text: "Add files…"
+            highlighted: list.files.count === 0
+            Accessible.name: "Add files"
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: "Add audio files (Ctrl+O)"
+            onClicked: list.sgAddFiles()
+        }
+        Button {
+            objectName: "addFolder"
+            text: "Add folder…"
+            Accessible.name: "Add folder"
+            onClicked: list.sgAddFolder()
+        }
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: "removeSelected"
+            text: "Remove"
+            flat: true
+            enabled: list.files.selectedCount > 0 && !list.files.running
+            Accessible.name: "Remove the selected files from the list"
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: "Remove the selected files (Delete)"
+            onClicked: list.files.removeSelected()
+        }
+        Button {
+            objectName: "clearAll"
+            text: "Clear all"
+            flat: true
+            enabled: list.files.count > 0 && !list.files.running
+            Accessible.name: "Remove all files from the list"
+            onClicked: list.files.clear()
+        }
+    }
+
+    Rectangle {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        color: Theme.card
+        border.color: Theme.border
+        radius: 4
+        clip: true
+
+        ListView {
+            id: listView
+            objectName: "fileList"
+            anchors.fill: parent
+            anchors.margins: 1
+            model: list.files.model
+            activeFocusOnTab: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            Accessible.role: Accessible.List
+            Accessible.name: "Files to convert"
+            delegate: FileRow {
+                onSgClicked: function (index, modifiers) { list.clickRow(index, modifiers); }
+            }
+
+            Keys.onPressed: function (event) {
+                if (event.key === Qt.Key_Space && currentIndex >= 0) {
+                    list.files.select(currentIndex, !list.files.model.get(currentIndex).selected);
+                    event.accepted = true;
+                } else if (event.key === Qt.Key_A && (event.modifiers & Qt.ControlModifier)) {
+                    list.files.selectAll();
+                    event.accepted = true;
+                }
+            }
+        }
+
+        Column {
+            anchors.centerIn: parent
+            visible: list.files.count === 0
+            spacing: 6
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Drop audio files or folders here"
+                font.pixelSize: 16
+                color: Theme.dim
+            }
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "or use Add files… (Ctrl+O) and Add folder…"
+                color: Theme.faint
+            }
+        }
+    }
+
+    Label {
+        Layout.fillWidth: true
+        text: list.files.count === 0 ? "No files"
+              : Logic.plural(list.files.count, "file", "files")
+                + (list.files.selectedCount > 0 ? ", " + list.files.selectedCount + " selected" : "")
+        color: Theme.faint
+        font.pixelSize: 12
+    }
+
+    function clickRow(index, modifiers) {
+        listView.currentIndex = index;
+        listView.forceActiveFocus();
+        if (modifiers & Qt.ShiftModifier && anchorIndex >= 0) {
+            files.selectRange(anchorIndex, index);
+            return;
+        }
+        if (modifiers & Qt.ControlModifier)
+            files.select(index, !files.model.get(index).selected);
+        else
+            files.selectOnly(index);
+        anchorIndex = index;
+    }
+}

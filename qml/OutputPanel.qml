@@ -1,0 +1,97 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import "Logic.js" as Logic
+import "Theme.js" as Theme
+
+// Where the outputs go and how they are named, with the name the first file will get.
+Card {
+    id: output
+
+    title: "Output"
+
+    property bool besideInputs: true
+    property string folder: ""
+    property string suffix: "-converted"
+    // The first input path, for the example name; a made-up one when the list is empty.
+    property string examplePath: ""
+    // The folder field as the converter gets it: empty means beside each input.
+    readonly property string effectiveFolder: besideInputs ? "" : folder.trim()
+    readonly property string error: Logic.suffixError(suffix)
+                                    || (!besideInputs && folder.trim() === ""
+                                        ? "Choose the output folder, or write beside each input." : "")
+    readonly property string exampleOutput: _data.outputPathFor(effectiveFolder, suffix,
+                                                               examplePath !== "" ? examplePath : "song.flac")
+
+    signal sgChooseFolder()
+
+    RadioButton {
+        id: besideRadio
+        objectName: "besideInputs"
+        text: "Beside each input file"
+        checked: output.besideInputs
+        Accessible.name: "Write outputs beside each input file"
+        onToggled: output.besideInputs = true
+        Layout.topMargin: -4
+    }
+
+    RadioButton {
+        id: folderRadio
+        objectName: "intoFolder"
+        text: "Into one folder"
+        checked: !output.besideInputs
+        Accessible.name: "Write all outputs into one folder"
+        onToggled: output.besideInputs = false
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.leftMargin: 28
+        enabled: !output.besideInputs
+        spacing: 6
+
+        TextField {
+            id: folderField
+            objectName: "folderField"
+            Layout.fillWidth: true
+            text: output.folder
+            placeholderText: "No folder chosen"
+            selectByMouse: true
+            Accessible.name: "Output folder"
+            onTextEdited: output.folder = text
+        }
+        Button {
+            objectName: "chooseFolder"
+            text: "Choose…"
+            Accessible.name: "Choose the output folder"
+            onClicked: output.sgChooseFolder()
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 10
+
+        Label { text: "Name suffix"; color: Theme.dim }
+        TextField {
+            id: suffixField
+            objectName: "suffixField"
+            Layout.fillWidth: true
+            text: output.suffix
+            placeholderText: "none"
+            selectByMouse: true
+            Accessible.name: "Name suffix added before .wav"
+            onTextEdited: output.suffix = text
+        }
+    }
+
+    Label {
+        objectName: "exampleName"
+        Layout.fillWidth: true
+        text: output.error !== "" ? output.error : "Example: " + output.exampleOutput
+        color: output.error !== "" ? Theme.danger : Theme.dim
+        elide: Text.ElideMiddle
+        font.pixelSize: 12
+        Accessible.name: text
+    }
+}

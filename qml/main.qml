@@ -1,0 +1,293 @@
+import QtQml 2.15
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import Qt.labs.platform 1.1 as Platform
+import "Logic.js" as Logic
+import "Theme.js" as Theme
+
+// The converter's window: files on the left, target format and output on the right,
+// the action bar below. It talks to the program only through "_data".
+ApplicationWindow {
+    id: window
+
+    property alias files: fileModel
+    property alias target: targetFormat
+    property alias output: outputPanel
+    property bool showSummary: false
+    property string commandError: ""
+    property bool cancelling: false
+
+    // Why the listed files cannot be converted now, or "" when they can.
+    readonly property string blocker: files.count === 0 ? "Add audio files to begin."
+                                      : targetFormat.error || outputPanel.error
+                                        || (files.pendingCount === 0 ? "Every file is converted already." : "")
+    readonly property bool canConvert: !files.running && blocker === ""
+
+    title: "Vesk Tarnel Converter"
+    width: 1024
+    height: 640
+    minimumWidth: 860
+    minimumHeight: 560
+    visible: true
+    color: Theme.window
+
+    palette.window: Theme.window
+    palette.windowText: Theme.text
+    palette.text: Theme.text
+    palette.base: Theme.card
+    palette.button: "#e9edf2"
+    palette.buttonText: Theme.text
+    palette.dark: Theme.accent
+    palette.brightText: "#ffffff"
+    palette.highlight: Theme.accent
+    palette.highlightedText: "#ffffff"
+    palette.mid: "#c3cad3"
+    palette.midlight: "#e4e8ee"
+    palette.light: "#f7f8fa"
+
+    FileModel { id: fileModel }
+
+    // Adds the paths of a dialog or a drop: audio files at once, anything else is asked
+    // for as a folder.
+    function addPaths(paths) {
+        var patterns = audioPatterns();
+        for (var i = 0; i < paths.length; ++i) {
+            var path = paths[i];
+            if (patterns.test(Logic.fileName(path)))
+                addFile(path);
+            else
+                _data.doListFolder(path);
+        }
+    }
+
+    function addFile(path) {
+        if (files.add(path)) {
+            showSummary = false;
+            _data.doReadFormat(path);
+        }
+    }
+
+    // The extensions of the file dialog's audio filter as one expression.
+    function audioPatterns() {
+        var m = /\(([^)]*)\)/.exec(_data.audioNameFilters()[0] || "");
+        var exts = (m ? m[1] : "").split(/\s+/).filter(function (p) { return /^\*\.\w+$/.test(p); })
+                                              .map(function (p) { return p.substring(2); });
+        return new RegExp("\\.(" + (exts.length ? exts.join("|") : "wav") + ")$", "i");
+    }
+
+    function startConversion() {
+        if (!canConvert)
+            return;
+        var paths = files.pendingPaths();
+        var existing = _data.existingOutputs(outputPanel.effectiveFolder, outputPanel.suffix, paths);
+        if (existing.length > 0) {
+            overwriteDialog.existing = existing;
+            overwriteDialog.open();
+            return;
+        }
+        runBatch(paths, []);
+    }
+
+    // Starts the batch with the paths, or with those whose output is still free.
+    function runBatch(paths, existing) {
+        var convert = [], skipped = [];
+        for (var i = 0; i < paths.length; ++i) {
+            var out = _data.outputPathFor(outputPanel.effectiveFolder, outputPanel.suffix, paths[i]);
+            (existing.indexOf(out) >= 0 ? skipped : convert).push(paths[i]);
+        }
+        commandError = "";
+        cancelling = false;
+        showSummary = false;
+        files.beginBatch(convert, skipped);
+        if (convert.length === 0) {
+            files.endBatch();
+            showSummary = true;
+            return;
+        }
+        _data.doConvertFields(Logic.buildFields(targetFormat.rate, targetFormat.channels, targetFormat.bits,
+                                                outputPanel.effectiveFolder, outputPanel.suffix, convert));
+    }
+
+    function cancelConversion() {
+        if (!files.running || cancelling)
+            return;
+        cancelling = true;
+        _data.doCancel();
+    }
+
+    function openOutputFolder() {
+        var folder = outputPanel.effectiveFolder !== "" ? outputPanel.effectiveFolder
+                                                        : Logic.folderOf(files.lastOutputPath);
+        if (folder !== "")
+            _data.openFolder(folder);
+    }
+
+    Connections {
+        target: _data
+        function onSgWait(wait) {
+            if (wait)
+                return;
+            files.endBatch();
+            cancelling = false;
+            showSummary = commandError === "";
+        }
+        function onSgResampStarted(fileName) { files.started(fileName); }
+        function onSgProgress(fileName, fraction) { files.progressed(fileName, fraction); }
+        function onSgResampReport(fileName, report) { files.reported(fileName, report); }
+        function onSgResampReady(fileName) { files.finished(fileName, "done", ""); }
+        function onSgResampFailed(fileName, reason) { files.finished(fileName, "failed", reason); }
+        function onSgResampCancelled(fileName) {
+            files.finished(fileName, "cancelled", "Cancelled before it finished; no output was written.");
+        }
+        function onSgCommandFailed(reason) { commandError = reason; }
+        function onSgFormatRead(fileName, format, error) { files.setFormat(fileName, format, error); }
+        function onSgFolderListed(folder, paths) {
+            if (paths.length === 0)
+                notice.show("No audio files found in " + folder + ".");
+            for (var i = 0; i < paths.length; ++i)
+                addFile(paths[i]);
+        }
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Open]
+        onActivated: fileDialog.open()
+    }
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        onActivated: window.startConversion()
+    }
+    Shortcut {
+        sequences: [StandardKey.Delete]
+        enabled: !files.running
+        onActivated: files.removeSelected()
+    }
+    Shortcut {
+        sequence: "Escape"
+        enabled: files.running && !overwriteDialog.opened && !aboutDialog.opened
+        onActivated: window.cancelConversion()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: Theme.gap
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            Image {
+                source: "icon.svg"
+                sourceSize.width: 30
+                sourceSize.height: 30
+                Accessible.ignored: true
+            }
+            Label {
+                text: "Vesk Tarnel Converter"
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+                color: Theme.text
+            }
+            Label {
+                Layout.fillWidth: true
+                text: "Audio files to WAV, in one batch"
+                color: Theme.faint
+                elide: Text.ElideRight
+            }
+            Button {
+                objectName: "aboutButton"
+                text: "About"
+                flat: true
+                Accessible.name: "About Vesk Tarnel Converter"
+                onClicked: aboutDialog.open()
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: Theme.gap
+
+            FileList {
+                id: fileList
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                files: fileModel
+                onSgAddFiles: fileDialog.open()
+                onSgAddFolder: folderDialog.open()
+            }
+
+            ColumnLayout {
+                Layout.preferredWidth: 330
+                Layout.maximumWidth: 330
+                Layout.fillHeight: true
+                spacing: Theme.gap
+                enabled: !files.running
+
+                TargetFormat {
+                    id: targetFormat
+                    Layout.fillWidth: true
+                }
+                OutputPanel {
+                    id: outputPanel
+                    Layout.fillWidth: true
+                    examplePath: files.count > 0 ? files.model.get(0).path : ""
+                    onSgChooseFolder: folderChooser.open()
+                }
+                Item { Layout.fillHeight: true }
+            }
+        }
+
+        ActionBar {
+            Layout.fillWidth: true
+            files: fileModel
+            canConvert: window.canConvert
+            blocker: window.blocker
+            showSummary: window.showSummary
+            commandError: window.commandError
+            cancelling: window.cancelling
+            onSgConvert: window.startConversion()
+            onSgCancel: window.cancelConversion()
+            onSgOpenOutputFolder: window.openOutputFolder()
+        }
+    }
+
+    Notice { id: notice }
+
+    DropTarget {
+        anchors.fill: parent
+        onSgDropped: window.addPaths(paths)
+    }
+
+    AboutDialog { id: aboutDialog }
+
+    OverwriteDialog {
+        id: overwriteDialog
+        onSgOverwrite: window.runBatch(files.pendingPaths(), [])
+        onSgSkipExisting: window.runBatch(files.pendingPaths(), existing)
+    }
+
+    Platform.FileDialog {
+        id: fileDialog
+        title: "Add audio files"
+        fileMode: Platform.FileDialog.OpenFiles
+        nameFilters: _data.audioNameFilters()
+        onAccepted: {
+            for (var i = 0; i < fileDialog.files.length; ++i)
+                window.addFile(_data.localPath(fileDialog.files[i]));
+        }
+    }
+
+    Platform.FolderDialog {
+        id: folderDialog
+        title: "Add every audio file in a folder"
+        onAccepted: _data.doListFolder(_data.localPath(folderDialog.folder))
+    }
+
+    Platform.FolderDialog {
+        id: folderChooser
+        title: "Choose the output folder"
+        onAccepted: outputPanel.folder = _data.localPath(folderChooser.folder)
+    }
+}

@@ -1,0 +1,71 @@
+import QtQuick 2.15
+import QtTest 1.15
+
+// A test case with a fresh instance of the real window for every test, and helpers that
+// drive it the way a user does: clicks, typed text, keys.
+TestCase {
+    id: testCase
+
+    property var win: null
+    property Component windowComponent: Qt.createComponent(mainDocument)
+
+    when: windowShown
+
+    function init() {
+        _data.reset();
+        warningLog.take();
+        compare(windowComponent.status, Component.Ready, windowComponent.errorString());
+        win = createTemporaryObject(windowComponent, testCase);
+        verify(win !== null, "the window document did not load");
+        win.requestActivate();
+        tryVerify(function () { return win.active; }, 2000, "the window never became active");
+    }
+
+    function cleanup() {
+        compare(warningLog.take(), [], "QML warnings during the test");
+        win = null;
+    }
+
+    function child(name) {
+        var item = findChild(win.contentItem, name);
+        verify(item !== null, "no item named " + name);
+        return item;
+    }
+
+    function click(name) {
+        var item = child(name);
+        verify(item.visible && item.enabled, name + " cannot be clicked");
+        mouseClick(item);
+    }
+
+    // Replaces the text of a text field (or an editable combo box) by typing.
+    function typeInto(name, text) {
+        var item = child(name);
+        var input = item.contentItem && item.contentItem.selectAll ? item.contentItem : item;
+        mouseClick(input);
+        input.selectAll();
+        keyClick(Qt.Key_Delete);
+        for (var i = 0; i < text.length; ++i)
+            keyClick(text.charAt(i));
+    }
+
+    function addFiles(paths) {
+        win.addPaths(paths);
+        compare(win.files.count >= paths.length, true);
+    }
+
+    function rowAt(i) {
+        return win.files.model.get(i);
+    }
+
+    // The visible row of the list, for what the user sees of it.
+    function rowItem(i) {
+        var view = child("fileList");
+        view.forceLayout();
+        return view.itemAtIndex(i);
+    }
+
+    function convert() {
+        click("convertButton");
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+
+// Stands in for the program's "_data" object in the window's tests: the same invokables
+// and signals, no converter behind it. It records what the window asks for, and the
+// tests make it send the converter's signals through the emit... invokables.
+class FakeData : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList lastFields MEMBER lastFields NOTIFY sgRecorded)
+    Q_PROPERTY(int convertCalls MEMBER convertCalls NOTIFY sgRecorded)
+    Q_PROPERTY(int cancelCalls MEMBER cancelCalls NOTIFY sgRecorded)
+    Q_PROPERTY(QStringList formatRequests MEMBER formatRequests NOTIFY sgRecorded)
+    Q_PROPERTY(QStringList folderRequests MEMBER folderRequests NOTIFY sgRecorded)
+    Q_PROPERTY(QStringList openedFolders MEMBER openedFolders NOTIFY sgRecorded)
+    // Output paths that existingOutputs reports as present.
+    Q_PROPERTY(QStringList presentOutputs MEMBER presentOutputs)
+public:
+    using QObject::QObject;
+
+    // The contract of the real object.
+    Q_INVOKABLE QString outputPathFor(const QString &folder, const QString &suffix,
+                                      const QString &inputPath) const;
+    Q_INVOKABLE QStringList existingOutputs(const QString &folder, const QString &suffix,
+                                            const QStringList &inputPaths) const;
+    Q_INVOKABLE QStringList audioNameFilters() const;
+    Q_INVOKABLE QString localPath(const QUrl &url) const;
+    Q_INVOKABLE void openFolder(const QString &folder);
+    Q_INVOKABLE QString version() const { return QStringLiteral("0.0.5"); }
+    Q_INVOKABLE void doConvert(QString command);
+    Q_INVOKABLE void doConvertFields(QStringList fields);
+    Q_INVOKABLE void doCancel();
+    Q_INVOKABLE void doReadFormat(QString fileName);
+    Q_INVOKABLE void doListFolder(QString folder);
+
+    // For the tests.
+    Q_INVOKABLE void reset();
+    Q_INVOKABLE void emitWait(bool wait) { emit sgWait(wait); }
+    Q_INVOKABLE void emitStarted(const QString &f) { emit sgResampStarted(f); }
+    Q_INVOKABLE void emitProgress(const QString &f, double x) { emit sgProgress(f, x); }
+    Q_INVOKABLE void emitReport(const QString &f, const QVariantMap &r) { emit sgResampReport(f, r); }
+    Q_INVOKABLE void emitReady(const QString &f) { emit sgResampReady(f); }
+    Q_INVOKABLE void emitFailed(const QString &f, const QString &why) { emit sgResampFailed(f, why); }
+    Q_INVOKABLE void emitCancelled(const QString &f) { emit sgResampCancelled(f); }
+    Q_INVOKABLE void emitCommandFailed(const QString &why) { emit sgCommandFailed(why); }
+    Q_INVOKABLE void emitFormatRead(const QString &f, const QVariantMap &format, const QString &error)
+    {
+        emit sgFormatRead(f, format, error);
+    }
+    Q_INVOKABLE void emitFolderListed(const QString &folder, const QStringList &files)
+    {
+        emit sgFolderListed(folder, files);
+    }
+
+signals:
+    void sgRecorded();
+
+    void sgWait(bool wait);
+    void sgResampReady(QString fileName);
+    void sgResampFailed(QString fileName, QString reason);
+    void sgResampCancelled(QString fileName);
+    void sgResampStarted(QString fileName);
+    void sgResampReport(QString fileName, QVariantMap report);
+    void sgProgress(QString fileName, double fraction);
+    void sgCommandFailed(QString reason);
+    void sgFormatRead(QString fileName, QVariantMap format, QString error);
+    void sgFolderListed(QString folder, QStringList files);
+
+private:
+    QStringList lastFields;
+    int convertCalls = 0;
+    int cancelCalls = 0;
+    QStringList formatRequests;
+    QStringList folderRequests;
+    QStringList openedFolders;
+    QStringList presentOutputs;
+};

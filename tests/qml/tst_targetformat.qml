@@ -1,0 +1,93 @@
+import QtQuick 2.15
+import QtTest 1.15
+
+// Target format: presets fill the fields, and values the converter refuses cannot start.
+WindowTestCase {
+    name: "TargetFormat"
+
+    function test_preset_fills_fields_data() {
+        return [
+            { tag: "CD", key: "cd", rate: "44100", channels: "2", bits: "16" },
+            { tag: "telephony", key: "telephony", rate: "8000", channels: "1", bits: "16" },
+            { tag: "wideband voice", key: "wideband", rate: "16000", channels: "1", bits: "16" },
+            { tag: "video", key: "video", rate: "48000", channels: "2", bits: "24" },
+            { tag: "sampler", key: "sampler", rate: "44100", channels: "1", bits: "16" }
+        ];
+    }
+    // From another preset to this one in one click, and what Convert then sends.
+    function test_preset_fills_fields(row) {
+        click(row.key === "video" ? "preset_telephony" : "preset_video");
+        click("preset_" + row.key);
+        compare(child("rateCombo").editText, row.rate);
+        compare(child("channelsBox").value, Number(row.channels));
+        compare(child("bitsCombo").displayText, row.bits + "-bit");
+        verify(child("preset_" + row.key).checked);
+        verify(!child("preset_custom").checked);
+
+        addFiles(["/music/a.flac"]);
+        convert();
+        compare(_data.lastFields.slice(1, 4), [row.rate, row.channels, row.bits]);
+    }
+
+    function test_values_without_preset_are_custom() {
+        click("preset_cd");
+        typeInto("rateCombo", "22050");
+        verify(child("preset_custom").checked);
+        verify(!child("preset_cd").checked);
+        compare(win.target.rate, 22050);
+    }
+
+    function test_refused_values_cannot_start_data() {
+        return [
+            { tag: "rate zero", rate: "0", reason: "sample rate" },
+            { tag: "rate above 768000", rate: "768001", reason: "sample rate" },
+            { tag: "rate with a fraction", rate: "44100.5", reason: "sample rate" },
+            { tag: "rate left empty", rate: "", reason: "sample rate" },
+            { tag: "suffix naming a folder", suffix: "out/x", reason: "suffix" },
+            { tag: "one folder without a folder", oneFolder: true, reason: "output folder" }
+        ];
+    }
+    function test_refused_values_cannot_start(row) {
+        addFiles(["/music/a.flac"]);
+        verify(child("convertButton").enabled);
+        if (row.rate !== undefined)
+            typeInto("rateCombo", row.rate);
+        if (row.suffix !== undefined)
+            typeInto("suffixField", row.suffix);
+        if (row.oneFolder)
+            click("intoFolder");
+
+        verify(!child("convertButton").enabled, "Convert must be disabled");
+        verify(win.blocker.toLowerCase().indexOf(row.reason) >= 0, "unexpected reason: " + win.blocker);
+        keyClick(Qt.Key_Return, Qt.ControlModifier);
+        win.startConversion();
+        compare(_data.convertCalls, 0);
+    }
+
+    // Typed channel counts outside 1..64 never reach the command.
+    function test_typed_channels_stay_in_range_data() {
+        return [
+            { tag: "zero", typed: "0" },
+            { tag: "above 64", typed: "99" },
+            { tag: "64", typed: "64", expected: "64" }
+        ];
+    }
+    function test_typed_channels_stay_in_range(row) {
+        typeInto("channelsBox", row.typed);
+        keyClick(Qt.Key_Tab);
+        addFiles(["/music/a.flac"]);
+        convert();
+        var channels = Number(_data.lastFields[2]);
+        verify(channels >= 1 && channels <= 64, "channels sent: " + channels);
+        if (row.expected)
+            compare(_data.lastFields[2], row.expected);
+    }
+
+    function test_edge_values_start() {
+        typeInto("rateCombo", "768000");
+        typeInto("suffixField", "");
+        addFiles(["/music/a.flac"]);
+        convert();
+        compare(_data.lastFields.slice(1, 7), ["768000", "2", "16", "0", "", ""]);
+    }
+}
