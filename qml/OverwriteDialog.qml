@@ -52,24 +52,29 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
-            objectName: "overwriteButton"
-            text: "Overwrite"
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            Accessible.name: "Overwrite the existing output files"
-        }
-        Button {
-            objectName: "skipExistingButton"
-            text: "Skip these files"
-            DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
-            Accessible.name: "Convert only the files whose output does not exist"
-            onClicked: { dialog.close(); dialog.sgSkipExisting(); }
-        }
-        Button {
-            text: "Cancel"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            Accessible.name: "Do not start the conversion"
+    footer: Pane {
+        RowLayout {
+            anchors.fill: parent
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                text: "Cancel"
+                Accessible.name: "Do not start the conversion"
+                onClicked: dialog.reject()
+            }
+            Button {
+                objectName: "skipExistingButton"
+                text: "Skip these files"
+                Accessible.name: "Convert only the files whose output does not exist"
+                onClicked: { dialog.close(); dialog.sgSkipExisting(); }
+            }
+            Button {
+                objectName: "overwriteButton"
+                text: "Overwrite"
+                highlighted: true
+                Accessible.name: "Overwrite the existing output files"
+                onClicked: dialog.accept()
+            }
         }
     }
 

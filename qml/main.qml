@@ -253,17 +253,24 @@ ApplicationWindow {
         }
     }
 
-    Notice { id: notice }
+    Notice {
+        id: notice
+        objectName: "notice"
+    }
 
     DropTarget {
         anchors.fill: parent
         onSgDropped: window.addPaths(paths)
     }
 
-    AboutDialog { id: aboutDialog }
+    AboutDialog {
+        id: aboutDialog
+        objectName: "aboutDialog"
+    }
 
     OverwriteDialog {
         id: overwriteDialog
+        objectName: "overwriteDialog"
         onSgOverwrite: window.runBatch(files.pendingPaths(), [])
         onSgSkipExisting: window.runBatch(files.pendingPaths(), existing)
     }
