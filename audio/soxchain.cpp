@@ -113,8 +113,9 @@ sox_format_t *openTemporaryForWriting(const ConvertParams &p, const QString &pat
     signal.rate = p.sampleRate;
     signal.channels = p.channels;
     signal.precision = p.bitsPerSample;
-    sox_encodinginfo_t encoding;
-    sox_init_encodinginfo(&encoding);
+    sox_encodinginfo_t encoding{};
+    sox_init_encodinginfo(&encoding);   // sets the reverse_* options to "the format's default"
+    encoding.opposite_endian = sox_false;
     // WAV's 8-bit samples are unsigned; every wider depth is signed.
     encoding.encoding = p.bitsPerSample == 8 ? SOX_ENCODING_UNSIGNED : SOX_ENCODING_SIGN2;
     encoding.bits_per_sample = p.bitsPerSample;

@@ -7,9 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -49,23 +47,14 @@ FileIdentity identityOfPath(const QString &path)
 
 bool createExclusiveFile(const QString &path, QFile *file, bool *exists, QString *error)
 {
-    *exists = false;
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const int err = errno;
-        *exists = err == EEXIST;
-        *error = errnoText(err);
-        return false;
-    }
+    // NewOnly is O_CREAT | O_EXCL: it fails on anything already at that name, a link too.
     file->setFileName(path);
-    if (!file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
-        *error = file->errorString();
-        ::close(fd);
-        ::unlink(QFile::encodeName(path).constData());
-        return false;
-    }
-    return true;
+    if (file->open(QIODevice::ReadWrite | QIODevice::NewOnly))
+        return true;
+    *error = file->errorString();
+    const QFileInfo there(path);
+    *exists = there.exists() || there.isSymLink();
+    return false;
 }
 
 QString temporaryNameBeside(const QString &outputPath)
