@@ -1,0 +1,406 @@
+#!/usr/bin/env python3
+"""Times Vesk Tarnel Converter against the sox and ffmpeg command lines.
+
+Generates a corpus with sox (outside the repository, /tmp/vtc-bench by default), then for
+each case runs, alternating, several rounds of: our headless driver on the whole batch,
+`sox` file by file and `ffmpeg` file by file, as a user's shell loop would. Prints the
+median wall times, the ratios, the peak resident memory, and which performance goals are
+met. Also checks that every file we wrote begins with the canonical 44-byte header and is
+byte-identical between a parallel and a sequential (--jobs 1) run.
+
+    bench/run-bench.py [--rounds 5] [--corpus /tmp/vtc-bench] [--bin build-bench/bin]
+"""
+
+import argparse
+import datetime
+import os
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import time
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+MIB = 1024 * 1024
+
+
+class Case:
+    def __init__(self, name, title, count, seconds, rate, channels, bits, out_rate,
+                 out_channels, out_bits):
+        self.name, self.title, self.count, self.seconds = name, title, count, seconds
+        self.rate, self.channels, self.bits = rate, channels, bits
+        self.out_rate, self.out_channels, self.out_bits = out_rate, out_channels, out_bits
+
+    def stamp(self):
+        return f"{self.count} {self.seconds} {self.rate} {self.channels} {self.bits} v1"
+
+
+CASES = [
+    Case("resample", "6 x 40 s 96k/24/2 -> 44.1k/16/2", 6, 40, 96000, 2, 24, 44100, 2, 16),
+    Case("widen", "4 x 200 s 44.1k/16/2 -> 24 bit", 4, 200, 44100, 2, 16, 44100, 2, 24),
+    Case("long", "1 x 25 min 48k/24/2 -> 16 bit", 1, 1500, 48000, 2, 24, 48000, 2, 16),
+    Case("tiny", "120 x 50 ms 48k/24/2 -> 44.1k/16/1", 120, 0.05, 48000, 2, 24, 44100, 1, 16),
+]
+
+# Content that a resampler and a dither really work on: noise, or a pair of tones with
+# a little noise, varied from file to file.
+SOUNDS = [
+    ["synth", "{d}", "pinknoise", "vol", "0.5"],
+    ["synth", "{d}", "sine", "440", "sine", "1234", "synth", "{d}", "whitenoise", "mix", "vol", "0.4"],
+    ["synth", "{d}", "whitenoise", "vol", "0.3"],
+    ["synth", "{d}", "sine", "100-9000", "sine", "7000-200", "vol", "0.6"],
+]
+
+
+def log(*parts):
+    print(*parts, flush=True)
+
+
+# ---- corpus ---------------------------------------------------------------------------
+
+def inputs_of(corpus, case):
+    folder = os.path.join(corpus, case.name, "in")
+    return [os.path.join(folder, f"{case.name}-{i:03d}.wav") for i in range(case.count)]
+
+
+def make_corpus(corpus, case):
+    folder = os.path.join(corpus, case.name, "in")
+    stamp_path = os.path.join(folder, ".stamp")
+    files = inputs_of(corpus, case)
+    if os.path.exists(stamp_path) and open(stamp_path).read() == case.stamp() \
+            and all(os.path.exists(f) for f in files):
+        return files
+    log(f"generating {case.name}: {case.count} file(s) of {case.seconds} s ...")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for i, path in enumerate(files):
+        effect = [part.format(d=case.seconds) for part in SOUNDS[i % len(SOUNDS)]]
+        # -R: repeatable noise, so that the corpus is the same from run to run.
+        subprocess.run(["sox", "-R", "-n", "-r", str(case.rate), "-c", str(case.channels),
+                        "-b", str(case.bits), "-e", "signed-integer", path] + effect, check=True)
+    with open(stamp_path, "w") as f:
+        f.write(case.stamp())
+    return files
+
+
+# ---- measuring ------------------------------------------------------------------------
+
+def rss_kib(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def stat_of(pid):
+    """(parent pid, command name) of a process, or None when it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            text = f.read()
+    except OSError:
+        return None
+    close = text.rfind(")")
+    comm = text[text.find("(") + 1:close]
+    return int(text[close + 2:].split()[1]), comm
+
+
+class TreeSampler:
+    """Samples the resident memory of a process and all its descendants together.
+
+    New processes get higher pids, so only pids above the root's are looked at, and each
+    pid's parent is read once. A child that has not yet run exec shares its parent's memory
+    (posix_spawn uses vfork): it is counted only once its command name differs.
+    """
+
+    def __init__(self, root):
+        self.root = root
+        self.root_comm = stat_of(root)[1] if stat_of(root) else ""
+        self.tree = {root}
+        self.unrelated = set()
+        self.peak_kib = 0
+        self.peak_processes = 1
+
+    def sample(self):
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            pid = int(entry)
+            if pid <= self.root or pid in self.tree or pid in self.unrelated:
+                continue
+            st = stat_of(pid)
+            if st is None:
+                continue
+            (self.tree if st[0] in self.tree else self.unrelated).add(pid)
+        total, counted = 0, 0
+        for pid in list(self.tree):
+            if pid != self.root:
+                st = stat_of(pid)
+                if st is None or st[1] == self.root_comm:
+                    continue
+            kib = rss_kib(pid)
+            if kib:
+                total += kib
+                counted += 1
+        if total > self.peak_kib:
+            self.peak_kib, self.peak_processes = total, counted
+
+
+def run_tree(command, stdout_path):
+    """Runs one command, sampling its process tree every 10 ms.
+
+    Returns (seconds, peak tree KiB, processes at the peak, exit status, rusage)."""
+    with open(stdout_path, "wb") as out:
+        start = time.perf_counter()
+        proc = subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT)
+        sampler = TreeSampler(proc.pid)
+        while True:
+            pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+            if pid:
+                break
+            sampler.sample()
+            time.sleep(0.01)
+        seconds = time.perf_counter() - start
+        proc.returncode = os.waitstatus_to_exitcode(status)
+    return seconds, sampler.peak_kib, sampler.peak_processes, proc.returncode, usage
+
+
+def run_each(commands):
+    """Runs commands one after another, as a shell loop. Returns (seconds, peak KiB)."""
+    peak = 0
+    start = time.perf_counter()
+    for command in commands:
+        proc = subprocess.Popen(command, stdin=subprocess.DEVNULL)
+        _, status, usage = os.wait4(proc.pid, 0)
+        if os.waitstatus_to_exitcode(status) != 0:
+            sys.exit(f"failed: {' '.join(command)}")
+        peak = max(peak, usage.ru_maxrss)
+    return time.perf_counter() - start, peak
+
+
+def fresh_folder(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def out_name(folder, path):
+    return os.path.join(folder, os.path.splitext(os.path.basename(path))[0] + ".wav")
+
+
+PCM_CODEC = {8: "pcm_u8", 16: "pcm_s16le", 24: "pcm_s24le", 32: "pcm_s32le"}
+
+
+def sox_commands(case, files, folder):
+    return [["sox", f, "-r", str(case.out_rate), "-c", str(case.out_channels),
+             "-b", str(case.out_bits), out_name(folder, f)] for f in files]
+
+
+def ffmpeg_commands(case, files, folder):
+    return [["ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", f,
+             "-af", "aresample=resampler=soxr", "-ar", str(case.out_rate),
+             "-ac", str(case.out_channels), "-c:a", PCM_CODEC[case.out_bits],
+             out_name(folder, f)] for f in files]
+
+
+def ours_command(bin_dir, case, files, folder, jobs=None):
+    command = [os.path.join(bin_dir, "vtc-bench-convert")]
+    if jobs:
+        command += ["--jobs", str(jobs)]
+    return command + [str(case.out_rate), str(case.out_channels), str(case.out_bits), folder] + files
+
+
+def run_ours(bin_dir, case, files, folder, log_path, jobs=None):
+    fresh_folder(folder)
+    seconds, peak, processes, status, usage = run_tree(
+        ours_command(bin_dir, case, files, folder, jobs), log_path)
+    text = open(log_path, errors="replace").read()
+    if status != 0:
+        sys.stdout.write(text)
+        sys.exit(f"our converter failed on {case.name} (exit status {status})")
+    # The driver's own peak and its largest worker's, from getrusage: a cross-check of the
+    # sampled peak, which cannot be below either of them.
+    own = dict(part.split("=") for line in text.splitlines() if line.startswith("maxrss_kib")
+               for part in line.split()[1:])
+    return seconds, peak, processes, int(own.get("self", 0)), int(own.get("largest_worker", 0))
+
+
+# ---- checks of our output -------------------------------------------------------------
+
+def canonical_header_problem(path, case):
+    size = os.path.getsize(path)
+    with open(path, "rb") as f:
+        head = f.read(44)
+    if len(head) < 44:
+        return "shorter than 44 bytes"
+    (riff, riff_size, wave, fmt, fmt_size, tag, channels, rate, byte_rate, align, bits,
+     data, data_size) = struct.unpack("<4sI4s4sIHHIIHH4sI", head)
+    block = case.out_channels * case.out_bits // 8
+    expected = (b"RIFF", size - 8, b"WAVE", b"fmt ", 16, 1, case.out_channels, case.out_rate,
+                case.out_rate * block, block, case.out_bits, b"data", size - 44 - (size - 44) % 2)
+    got = (riff, riff_size, wave, fmt, fmt_size, tag, channels, rate, byte_rate, align, bits,
+           data, data_size)
+    if got != expected:
+        return f"header {got} where {expected} was expected"
+    if data_size % block:
+        return f"data size {data_size} is not a whole number of frames"
+    return None
+
+
+def same_bytes(a, b):
+    if os.path.getsize(a) != os.path.getsize(b):
+        return False
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        while True:
+            x, y = fa.read(1 << 20), fb.read(1 << 20)
+            if x != y:
+                return False
+            if not x:
+                return True
+
+
+def check_outputs(bin_dir, case, files, parallel_folder, work):
+    """Checks headers, and compares the parallel run's files with a sequential run's."""
+    problems = []
+    for f in files:
+        problem = canonical_header_problem(out_name(parallel_folder, f), case)
+        if problem:
+            problems.append(f"{os.path.basename(f)}: {problem}")
+    sequential = os.path.join(work, "ours-sequential")
+    run_ours(bin_dir, case, files, sequential, os.path.join(work, "ours-sequential.log"), jobs=1)
+    differing = [os.path.basename(f) for f in files
+                 if not same_bytes(out_name(parallel_folder, f), out_name(sequential, f))]
+    if differing:
+        problems.append(f"{len(differing)} file(s) differ between the parallel and the "
+                        f"sequential run: {', '.join(differing[:5])}")
+    shutil.rmtree(sequential, ignore_errors=True)
+    return problems
+
+
+# ---- report ---------------------------------------------------------------------------
+
+def machine():
+    model = "unknown CPU"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    load = open("/proc/loadavg").read().split()[:3]
+    return (f"{os.cpu_count()} cores (nproc {len(os.sched_getaffinity(0))}), {model}; "
+            f"load average at start {' '.join(load)}; "
+            f"{datetime.datetime.now().strftime('%Y-%m-%d %H:%M')}")
+
+
+def goal_line(number, text, checks):
+    met = all(ok for _, ok in checks)
+    detail = ", ".join(label for label, _ in checks)
+    return f"goal {number}: {'MET    ' if met else 'MISSED '} {text}: {detail}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--rounds", type=int, default=5, help="rounds per case (default 5)")
+    parser.add_argument("--corpus", default="/tmp/vtc-bench", help="corpus and output folder")
+    parser.add_argument("--bin", default=os.path.join(REPO, "build-bench", "bin"),
+                        help="folder of vtc-bench-convert and vesk-tarnel-worker")
+    parser.add_argument("--cases", default=",".join(c.name for c in CASES),
+                        help="comma-separated cases to run (default: all)")
+    parser.add_argument("--jobs", type=int, default=None,
+                        help="files our converter converts at once (default: its own choice)")
+    args = parser.parse_args()
+    bin_dir = os.path.abspath(args.bin)
+    for tool in ["sox", "ffmpeg", os.path.join(bin_dir, "vtc-bench-convert"),
+                 os.path.join(bin_dir, "vesk-tarnel-worker")]:
+        if not shutil.which(tool):
+            sys.exit(f"missing: {tool}")
+    if os.path.commonpath([os.path.abspath(args.corpus), REPO]) == REPO:
+        sys.exit("the corpus belongs outside the repository")
+    selected = [c for c in CASES if c.name in args.cases.split(",")]
+
+    log(f"machine: {machine()}")
+    results = {}
+    for case in selected:
+        files = make_corpus(args.corpus, case)
+        work = os.path.join(args.corpus, case.name, "out")
+        folders = {tool: os.path.join(work, tool) for tool in ("ours", "sox", "ffmpeg")}
+        times = {tool: [] for tool in folders}
+        peaks = {tool: 0 for tool in folders}
+        ours_processes = 1
+        rusage_peaks = [0, 0]
+        log(f"{case.name}: {case.title}, {args.rounds} rounds")
+        for r in range(args.rounds):
+            # Rotate the order from round to round so that no tool always runs first.
+            order = ["ours", "sox", "ffmpeg"][r % 3:] + ["ours", "sox", "ffmpeg"][:r % 3]
+            for tool in order:
+                if tool == "ours":
+                    seconds, peak, processes, own, worker = run_ours(
+                        bin_dir, case, files, folders["ours"], os.path.join(work, "ours.log"),
+                        args.jobs)
+                    if peak > peaks["ours"]:
+                        ours_processes = processes
+                    rusage_peaks = [max(rusage_peaks[0], own), max(rusage_peaks[1], worker)]
+                else:
+                    make = sox_commands if tool == "sox" else ffmpeg_commands
+                    seconds, peak = run_each(make(case, files, fresh_folder(folders[tool])))
+                times[tool].append(seconds)
+                peaks[tool] = max(peaks[tool], peak)
+            log(f"  round {r + 1}: " + "  ".join(f"{t} {times[t][-1]:.2f} s" for t in folders))
+        problems = check_outputs(bin_dir, case, files, folders["ours"], work)
+        for tool in ("sox", "ffmpeg"):
+            shutil.rmtree(folders[tool], ignore_errors=True)
+        results[case.name] = (case, {t: statistics.median(v) for t, v in times.items()},
+                              {t: min(v) for t, v in times.items()}, peaks,
+                              (ours_processes, rusage_peaks), problems)
+
+    log("")
+    log(f"{'case':<10}{'tool':<8}{'median s':>10}{'min s':>9}{'ours/tool':>11}{'peak MiB':>10}")
+    for name, (case, median, fastest, peaks, (processes, own), _) in results.items():
+        for tool in ("ours", "sox", "ffmpeg"):
+            ratio = "" if tool == "ours" else f"{median['ours'] / median[tool]:.2f}"
+            note = (f"  ({processes} processes at the peak; alone: driver {own[0] / 1024:.1f}, "
+                    f"largest worker {own[1] / 1024:.1f})") if tool == "ours" else ""
+            log(f"{name:<10}{tool:<8}{median[tool]:>10.2f}{fastest[tool]:>9.2f}{ratio:>11}"
+                f"{peaks[tool] / 1024:>10.1f}{note}")
+    log("peak MiB: ours = the driver and all its workers together at one moment (sampled every "
+        "10 ms); sox, ffmpeg = the largest single process (wait4)")
+    log("")
+    ratio = {n: {t: m["ours"] / m[t] for t in ("sox", "ffmpeg")} for n, (_, m, *_) in results.items()}
+    goals = []
+    if "resample" in ratio:
+        goals.append(goal_line(1, "batch resampling <= 0.6 of sox and of ffmpeg", [
+            (f"ours/sox {ratio['resample']['sox']:.2f}", ratio["resample"]["sox"] <= 0.6),
+            (f"ours/ffmpeg {ratio['resample']['ffmpeg']:.2f}", ratio["resample"]["ffmpeg"] <= 0.6)]))
+    if "widen" in ratio:
+        goals.append(goal_line(2, "widening <= 0.7 of sox", [
+            (f"ours/sox {ratio['widen']['sox']:.2f}", ratio["widen"]["sox"] <= 0.7)]))
+    if "long" in ratio:
+        peak = results["long"][3]["ours"] / 1024
+        goals.append(goal_line(3, "long file <= 1.0 of sox, peak memory <= 64 MiB", [
+            (f"ours/sox {ratio['long']['sox']:.2f}", ratio["long"]["sox"] <= 1.0),
+            (f"peak {peak:.1f} MiB", peak <= 64)]))
+    if "tiny" in ratio:
+        goals.append(goal_line(4, "120 tiny files <= 0.5 of sox", [
+            (f"ours/sox {ratio['tiny']['sox']:.2f}", ratio["tiny"]["sox"] <= 0.5)]))
+    for line in goals:
+        log(line)
+    log("")
+    failed_checks = False
+    for name, (case, *_, problems) in results.items():
+        if problems:
+            failed_checks = True
+            for p in problems:
+                log(f"CHECK FAILED {name}: {p}")
+        else:
+            log(f"check {name}: every output has the canonical 44-byte header and is "
+                f"byte-identical between the parallel and the sequential run")
+    return 1 if failed_checks else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
