@@ -9,7 +9,7 @@
 QString declaredInputProblem(const DeclaredInput &in)
 {
     if (!std::isfinite(in.sampleRate) || in.sampleRate < kMinSampleRate || in.sampleRate > kMaxSampleRate)
-        return QStringLiteral("the input declares a sample rate of %1 Hz").arg(in.sampleRate);
+        return QStringLiteral("the input declares a sample rate of %1 Hz").arg(in.sampleRate, 0, 'g', 12);
     if (in.channels == 0 || in.channels > kMaxChannels)
         return QStringLiteral("the input declares %1 channels").arg(in.channels);
     if (in.uncompressed && in.bitsPerSample > 0 && in.lengthSamples > 0) {
@@ -49,6 +49,10 @@ bool resolveInputPath(const QString &path, QString *resolved, QString *error)
     }
     if (!info.isFile()) {
         *error = QStringLiteral("the input %1 is not a regular file").arg(path);
+        return false;
+    }
+    if (info.size() == 0) {
+        *error = QStringLiteral("the input file %1 is empty").arg(path);
         return false;
     }
     const QString canonical = info.canonicalFilePath();

@@ -55,6 +55,16 @@ QString soxFailureOr(const QString &fallback)
     return why.isEmpty() ? fallback : why;
 }
 
+// A handle's error in words: the system's text for an errno ("No space left on device"),
+// else libsox's own message.
+QString errorText(const sox_format_t *handle)
+{
+    const int code = handle->sox_errno;
+    if (code > 0 && code < SOX_EHDR)
+        return QString::fromLocal8Bit(std::strerror(code));
+    return QString::fromLocal8Bit(handle->sox_errstr);
+}
+
 // Adds one effect; libsox copies it into the chain, so the handle is freed here.
 bool addEffect(sox_effects_chain_t *chain, const char *name, int argc, char *argv[],
                sox_signalinfo_t *signal, const sox_signalinfo_t *outSignal, QString *error)
@@ -177,7 +187,7 @@ ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QS
 
     outcome.samplesWritten = out->olength;
     int writeErrno = out->sox_errno;
-    QString writeError = QString::fromLocal8Bit(out->sox_errstr);
+    QString writeError = errorText(out);
     // libsox ignores the result of its final fclose; flush first to see a full disk.
     if (!writeErrno && std::fflush(static_cast<FILE *>(out->fp)) != 0) {
         writeErrno = errno;
@@ -194,8 +204,7 @@ ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QS
         outcome.reason = QStringLiteral("cannot write the output: %1")
                              .arg(writeErrno ? writeError : soxFailureOr(QStringLiteral("write error")));
     } else if (in->sox_errno) {
-        outcome.reason = QStringLiteral("cannot decode the input: %1")
-                             .arg(QString::fromLocal8Bit(in->sox_errstr));
+        outcome.reason = QStringLiteral("cannot decode the input: %1").arg(errorText(in));
     } else if (flowResult != SOX_SUCCESS) {
         outcome.reason = QStringLiteral("the conversion stopped: %1")
                              .arg(soxFailureOr(QStringLiteral("the audio library reported an error")));
