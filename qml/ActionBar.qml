@@ -55,12 +55,11 @@ Rectangle {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Button {
+                AppButton {
                     objectName: "openOutputFolder"
                     visible: bar.showSummary && !bar.files.running && bar.counts.converted > 0
                     text: "Open output folder"
                     flat: true
-                    implicitHeight: 28
                     Accessible.name: "Open the output folder"
                     onClicked: bar.sgOpenOutputFolder()
                 }
@@ -69,13 +68,13 @@ Rectangle {
             ProgressBar {
                 objectName: "overallProgress"
                 Layout.fillWidth: true
-                visible: bar.files.running || bar.showSummary
+                visible: bar.files.running
                 value: bar.files.overallProgress
                 Accessible.name: "Progress of the whole batch"
             }
         }
 
-        Button {
+        AppButton {
             objectName: "cancelButton"
             text: bar.cancelling ? "Cancelling…" : "Cancel"
             visible: bar.files.running
@@ -83,14 +82,16 @@ Rectangle {
             Accessible.name: "Cancel the conversion"
             onClicked: bar.sgCancel()
         }
-        Button {
+        AppButton {
             objectName: "convertButton"
-            text: "Convert"
-            highlighted: true
+            text: bar.files.pendingCount > 0 && !bar.files.running
+                  ? "Convert " + Logic.plural(bar.files.pendingCount, "file", "files") : "Convert"
+            primary: true
             enabled: bar.canConvert
-            implicitWidth: 120
+            implicitWidth: Math.max(128, implicitContentWidth + leftPadding + rightPadding)
+            implicitHeight: 36
             font.weight: Font.DemiBold
-            Accessible.name: "Convert"
+            Accessible.name: text
             Accessible.description: bar.blocker
             ToolTip.visible: hovered
             ToolTip.delay: 500
@@ -101,9 +102,12 @@ Rectangle {
 
     function statusText() {
         if (files.running) {
-            var done = files.batchFinished + " of " + files.batchTotal + " finished";
-            return files.currentName !== "" ? "Converting " + files.currentName + " — " + done
-                                            : "Starting — " + done;
+            var done = files.batchFinished + " of " + files.batchTotal + " finished ("
+                       + Math.floor(files.overallProgress * 100) + "%)";
+            if (files.runningCount === 0)
+                return "Starting — " + done;
+            return "Converting " + files.currentName
+                   + (files.runningCount > 1 ? " and " + (files.runningCount - 1) + " more" : "") + " — " + done;
         }
         if (commandError !== "")
             return "Not started: " + commandError;

@@ -22,24 +22,24 @@ Card {
         Layout.fillWidth: true
         spacing: 6
 
-        Button {
+        AppButton {
             objectName: "addFiles"
             text: "Add files…"
-            highlighted: list.files.count === 0
+            primary: list.files.count === 0
             Accessible.name: "Add files"
             ToolTip.visible: hovered
             ToolTip.delay: 500
             ToolTip.text: "Add audio files (Ctrl+O)"
             onClicked: list.sgAddFiles()
         }
-        Button {
+        AppButton {
             objectName: "addFolder"
             text: "Add folder…"
             Accessible.name: "Add folder"
             onClicked: list.sgAddFolder()
         }
         Item { Layout.fillWidth: true }
-        Button {
+        AppButton {
             objectName: "removeSelected"
             text: "Remove"
             flat: true
@@ -50,7 +50,7 @@ Card {
             ToolTip.text: "Remove the selected files (Delete)"
             onClicked: list.files.removeSelected()
         }
-        Button {
+        AppButton {
             objectName: "clearAll"
             text: "Clear all"
             flat: true
@@ -68,15 +68,39 @@ Card {
         radius: 4
         clip: true
 
+        // Column titles, aligned with the rows' columns.
+        Rectangle {
+            id: header
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 1
+            height: 28
+            color: Theme.window
+            visible: list.files.count > 0
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                spacing: 12
+                Label { text: "File"; Layout.fillWidth: true; color: Theme.dim; font.pixelSize: 12 }
+                Label { text: "Format"; Layout.preferredWidth: 196; color: Theme.dim; font.pixelSize: 12 }
+                Label { text: "State"; Layout.preferredWidth: 124; color: Theme.dim; font.pixelSize: 12 }
+            }
+        }
+
         ListView {
             id: listView
             objectName: "fileList"
             anchors.fill: parent
             anchors.margins: 1
+            anchors.topMargin: header.visible ? header.height + 1 : 1
             model: list.files.model
             activeFocusOnTab: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar {
+                policy: listView.contentHeight > listView.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
             Accessible.role: Accessible.List
             Accessible.name: "Files to convert"
             delegate: FileRow {

@@ -19,6 +19,7 @@ QtObject {
     property real overallProgress: 0
     property string lastOutputPath: ""
     property string currentName: ""
+    property int runningCount: 0
 
     property var rowOfPath: ({})
     property var runningFractions: ({})
@@ -207,6 +208,7 @@ QtObject {
         running = false;
         currentName = "";
         runningFractions = {};
+        runningCount = 0;
     }
 
     function isRunningState(state) {
@@ -217,6 +219,7 @@ QtObject {
         var fractions = [];
         for (var p in runningFractions)
             fractions.push(runningFractions[p]);
+        runningCount = fractions.length;
         overallProgress = Logic.overallFraction(batchTotal, batchFinished, fractions);
     }
 

@@ -10,8 +10,8 @@ import "Theme.js" as Theme
 Rectangle {
     id: row
 
-    property int formatWidth: 180
-    property int stateWidth: 118
+    property int formatWidth: 196
+    property int stateWidth: 124
     readonly property var colors: Theme.stateColors(model.state)
     readonly property bool current: ListView.isCurrentItem && ListView.view.activeFocus
 
@@ -67,6 +67,7 @@ Rectangle {
 
             Label {
                 Layout.preferredWidth: row.formatWidth
+                Layout.maximumWidth: row.formatWidth
                 text: model.formatError !== "" ? "Unreadable header"
                                                : (model.formatText !== "" ? model.formatText : "…")
                 color: model.formatError !== "" ? Theme.warning : Theme.dim
@@ -79,6 +80,8 @@ Rectangle {
 
             ColumnLayout {
                 Layout.preferredWidth: row.stateWidth
+                Layout.maximumWidth: row.stateWidth
+                Layout.minimumWidth: row.stateWidth
                 spacing: 4
                 Rectangle {
                     objectName: "stateChip"

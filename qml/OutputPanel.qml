@@ -25,46 +25,45 @@ Card {
 
     signal sgChooseFolder()
 
-    RadioButton {
+    AppRadio {
         id: besideRadio
         objectName: "besideInputs"
         text: "Beside each input file"
         checked: output.besideInputs
         Accessible.name: "Write outputs beside each input file"
         onToggled: output.besideInputs = true
-        Layout.topMargin: -4
-    }
-
-    RadioButton {
-        id: folderRadio
-        objectName: "intoFolder"
-        text: "Into one folder"
-        checked: !output.besideInputs
-        Accessible.name: "Write all outputs into one folder"
-        onToggled: output.besideInputs = false
     }
 
     RowLayout {
         Layout.fillWidth: true
-        Layout.leftMargin: 28
-        enabled: !output.besideInputs
         spacing: 6
 
-        TextField {
+        AppRadio {
+            id: folderRadio
+            objectName: "intoFolder"
+            text: "Into"
+            checked: !output.besideInputs
+            Accessible.name: "Write all outputs into one folder"
+            onToggled: output.besideInputs = false
+        }
+        AppTextField {
             id: folderField
             objectName: "folderField"
             Layout.fillWidth: true
+            enabled: !output.besideInputs
             text: output.folder
             placeholderText: "No folder chosen"
-            selectByMouse: true
             Accessible.name: "Output folder"
             onTextEdited: output.folder = text
         }
-        Button {
+        AppButton {
             objectName: "chooseFolder"
             text: "Choose…"
             Accessible.name: "Choose the output folder"
-            onClicked: output.sgChooseFolder()
+            onClicked: {
+                output.besideInputs = false;
+                output.sgChooseFolder();
+            }
         }
     }
 
@@ -73,13 +72,12 @@ Card {
         spacing: 10
 
         Label { text: "Name suffix"; color: Theme.dim }
-        TextField {
+        AppTextField {
             id: suffixField
             objectName: "suffixField"
             Layout.fillWidth: true
             text: output.suffix
             placeholderText: "none"
-            selectByMouse: true
             Accessible.name: "Name suffix added before .wav"
             onTextEdited: output.suffix = text
         }
@@ -94,4 +92,6 @@ Card {
         font.pixelSize: 12
         Accessible.name: text
     }
+
+    Item { Layout.fillHeight: true }
 }

@@ -57,21 +57,21 @@ Dialog {
             anchors.fill: parent
             spacing: 8
             Item { Layout.fillWidth: true }
-            Button {
+            AppButton {
                 text: "Cancel"
                 Accessible.name: "Do not start the conversion"
                 onClicked: dialog.reject()
             }
-            Button {
+            AppButton {
                 objectName: "skipExistingButton"
                 text: "Skip these files"
                 Accessible.name: "Convert only the files whose output does not exist"
                 onClicked: { dialog.close(); dialog.sgSkipExisting(); }
             }
-            Button {
+            AppButton {
                 objectName: "overwriteButton"
                 text: "Overwrite"
-                highlighted: true
+                primary: true
                 Accessible.name: "Overwrite the existing output files"
                 onClicked: dialog.accept()
             }

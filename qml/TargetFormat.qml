@@ -4,17 +4,19 @@ import QtQuick.Layouts 1.15
 import "Logic.js" as Logic
 import "Theme.js" as Theme
 
-// The format every file is converted to: presets, sample rate (a common rate or a typed
-// one), channels and bit depth. Values the converter refuses are shown with the reason.
+// The format every file is converted to: presets, sample rate and channel count (a common
+// value or a typed one) and bit depth. Values the converter refuses are shown with the
+// reason, and the window does not start with them.
 Card {
     id: target
 
     title: "Target format"
 
     property string rateText: "44100"
-    property int channels: 2
+    property string channelsText: "2"
     property int bits: 16
     readonly property real rate: Logic.parseRate(rateText)
+    readonly property real channels: /^\d+$/.test(channelsText.trim()) ? parseInt(channelsText, 10) : NaN
     readonly property string presetKey: Logic.presetKeyFor(rate, channels, bits)
     readonly property string error: Logic.rateError(rate) || Logic.channelsError(channels)
                                     || Logic.bitsError(bits)
@@ -23,32 +25,32 @@ Card {
         var p = Logic.presetByKey(key);
         if (!p)
             return;
-        setRate(p.rate);
-        channels = p.channels;
+        setText(rateCombo, String(p.rate));
+        setText(channelsCombo, String(p.channels));
         bits = p.bits;
     }
 
-    function setRate(hz) {
-        var text = String(hz);
-        rateCombo.currentIndex = rateCombo.find(text);
-        rateCombo.editText = text;
-        rateText = text;
+    function setText(combo, text) {
+        combo.currentIndex = combo.find(text);
+        combo.editText = text;
     }
 
-    Flow {
+    GridLayout {
         Layout.fillWidth: true
-        spacing: 6
+        columns: 2
+        columnSpacing: 6
+        rowSpacing: 6
 
         Repeater {
             model: Logic.presets.concat([{ key: "custom", name: "Custom" }])
 
-            delegate: Button {
+            delegate: AppButton {
                 objectName: "preset_" + modelData.key
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 text: modelData.name
                 checkable: true
                 checked: target.presetKey === modelData.key
-                implicitHeight: 30
-                font.pixelSize: 13
                 Accessible.name: modelData.key === "custom"
                                  ? "Custom format"
                                  : "Preset " + modelData.name + ": " + modelData.rate + " Hz, "
@@ -78,7 +80,7 @@ Card {
         rowSpacing: 8
 
         Label { text: "Sample rate"; color: Theme.dim }
-        ComboBox {
+        AppComboBox {
             id: rateCombo
             objectName: "rateCombo"
             Layout.fillWidth: true
@@ -88,41 +90,39 @@ Card {
             validator: RegularExpressionValidator { regularExpression: /[0-9.]*\s*(k|kH|kHz|H|Hz)?/i }
             Accessible.name: "Sample rate in hertz"
             onEditTextChanged: target.rateText = editText
-            onActivated: target.rateText = editText
         }
-        Label { text: "Hz"; color: Theme.dim }
+        Label { text: "Hz"; color: Theme.dim; Layout.preferredWidth: 72 }
 
         Label { text: "Channels"; color: Theme.dim }
-        SpinBox {
-            id: channelsBox
-            objectName: "channelsBox"
+        AppComboBox {
+            id: channelsCombo
+            objectName: "channelsCombo"
             Layout.fillWidth: true
-            from: 1
-            to: Logic.maxChannels
             editable: true
-            value: target.channels
+            model: ["1", "2", "4", "6", "8"]
+            currentIndex: 1
+            validator: RegularExpressionValidator { regularExpression: /[0-9]{0,3}/ }
             Accessible.name: "Channels"
-            onValueModified: target.channels = value
+            onEditTextChanged: target.channelsText = editText
         }
-        Label { text: Logic.channelsText(target.channels); color: Theme.dim; Layout.minimumWidth: 70 }
+        Label {
+            text: isNaN(target.channels) ? "" : Logic.channelsText(target.channels)
+            color: Theme.dim
+            elide: Text.ElideRight
+            Layout.preferredWidth: 72
+        }
 
         Label { text: "Bit depth"; color: Theme.dim }
-        ComboBox {
+        AppComboBox {
             id: bitsCombo
             objectName: "bitsCombo"
             Layout.fillWidth: true
-            model: Logic.allowedBits
-            displayText: currentText + "-bit"
+            model: Logic.allowedBits.map(function (b) { return b + "-bit"; })
             currentIndex: Logic.allowedBits.indexOf(target.bits)
             Accessible.name: "Bit depth"
             onActivated: function (index) { target.bits = Logic.allowedBits[index]; }
-            delegate: ItemDelegate {
-                width: bitsCombo.width
-                text: modelData + "-bit"
-                highlighted: bitsCombo.highlightedIndex === index
-            }
         }
-        Item { width: 1; height: 1 }
+        Item { implicitWidth: 1; implicitHeight: 1 }
     }
 
     Label {

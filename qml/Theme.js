@@ -18,10 +18,12 @@ var warning = "#b45309";
 var warningSoft = "#fdf0dc";
 var neutralSoft = "#eceff3";
 var selection = "#dbe7fd";
+var focus = "#3b82f6";
+var fieldBorder = "#cbd3dc";
 
 var radius = 8;
 var gap = 12;
-var padding = 14;
+var padding = 12;
 
 // Text and background colours of a file's state, so that states differ in colour and word.
 function stateColors(state) {

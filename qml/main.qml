@@ -27,8 +27,9 @@ ApplicationWindow {
     title: "Vesk Tarnel Converter"
     width: 1024
     height: 640
-    minimumWidth: 860
-    minimumHeight: 560
+    minimumWidth: 940
+    // Tall enough for the settings column whatever the font size.
+    minimumHeight: Math.max(560, Math.ceil(contentColumn.implicitHeight) + 2 * contentColumn.anchors.margins)
     visible: true
     color: Theme.window
 
@@ -170,6 +171,7 @@ ApplicationWindow {
     }
 
     ColumnLayout {
+        id: contentColumn
         anchors.fill: parent
         anchors.margins: 16
         spacing: Theme.gap
@@ -195,7 +197,7 @@ ApplicationWindow {
                 color: Theme.faint
                 elide: Text.ElideRight
             }
-            Button {
+            AppButton {
                 objectName: "aboutButton"
                 text: "About"
                 flat: true
@@ -233,9 +235,9 @@ ApplicationWindow {
                     id: outputPanel
                     Layout.fillWidth: true
                     examplePath: files.count > 0 ? files.model.get(0).path : ""
+                    Layout.fillHeight: true
                     onSgChooseFolder: folderChooser.open()
                 }
-                Item { Layout.fillHeight: true }
             }
         }
 

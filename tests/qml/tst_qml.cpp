@@ -1,49 +1,41 @@
 #include "fakedata.h"
 
-#include <QMutex>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlError>
 #include <QUrl>
 #include <QtQuickTest>
 
-// Warnings that QML prints (binding errors, type errors in handlers) do not fail a test
+// Warnings of the QML engine (binding errors, type errors in handlers) do not fail a test
 // by themselves; they are kept here and each test checks that none came.
-namespace {
-QMutex warningsLock;
-QStringList warnings;
-QtMessageHandler previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg) {
-        QMutexLocker lock(&warningsLock);
-        warnings << message;
-    }
-    previousHandler(type, context, message);
-}
-}
-
 class WarningLog : public QObject
 {
     Q_OBJECT
 public:
-    using QObject::QObject;
-    Q_INVOKABLE QStringList take()
+    explicit WarningLog(QQmlEngine *engine) : QObject(engine)
     {
-        QMutexLocker lock(&warningsLock);
-        return std::exchange(warnings, {});
+        connect(engine, &QQmlEngine::warnings, this, &WarningLog::slRecord);
     }
+    Q_INVOKABLE QStringList take() { return std::exchange(warnings, {}); }
+
+private slots:
+    void slRecord(const QList<QQmlError> &errors)
+    {
+        for (const QQmlError &error : errors)
+            warnings << error.toString();
+    }
+
+private:
+    QStringList warnings;
 };
 
 // Every tst_*.qml file gets its own engine with a fresh stand-in "_data", the warning log
-// and the address of the real window document. (The slot names are those QtQuickTest
+// and the address of the real window document. (The slot name is the one QtQuickTest
 // calls.)
 class Setup : public QObject
 {
     Q_OBJECT
 public slots:
-    void applicationAvailable() { previousHandler = qInstallMessageHandler(recordWarnings); }
-
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         QQmlContext *context = engine->rootContext();

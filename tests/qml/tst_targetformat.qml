@@ -19,7 +19,7 @@ WindowTestCase {
         click(row.key === "video" ? "preset_telephony" : "preset_video");
         click("preset_" + row.key);
         compare(child("rateCombo").editText, row.rate);
-        compare(child("channelsBox").value, Number(row.channels));
+        compare(child("channelsCombo").editText, row.channels);
         compare(child("bitsCombo").displayText, row.bits + "-bit");
         verify(child("preset_" + row.key).checked);
         verify(!child("preset_custom").checked);
@@ -43,6 +43,9 @@ WindowTestCase {
             { tag: "rate above 768000", rate: "768001", reason: "sample rate" },
             { tag: "rate with a fraction", rate: "44100.5", reason: "sample rate" },
             { tag: "rate left empty", rate: "", reason: "sample rate" },
+            { tag: "no channels", channels: "0", reason: "channel" },
+            { tag: "65 channels", channels: "65", reason: "channel" },
+            { tag: "channels left empty", channels: "", reason: "channel" },
             { tag: "suffix naming a folder", suffix: "out/x", reason: "suffix" },
             { tag: "one folder without a folder", oneFolder: true, reason: "output folder" }
         ];
@@ -52,6 +55,8 @@ WindowTestCase {
         verify(child("convertButton").enabled);
         if (row.rate !== undefined)
             typeInto("rateCombo", row.rate);
+        if (row.channels !== undefined)
+            typeInto("channelsCombo", row.channels);
         if (row.suffix !== undefined)
             typeInto("suffixField", row.suffix);
         if (row.oneFolder)
@@ -64,30 +69,12 @@ WindowTestCase {
         compare(_data.convertCalls, 0);
     }
 
-    // Typed channel counts outside 1..64 never reach the command.
-    function test_typed_channels_stay_in_range_data() {
-        return [
-            { tag: "zero", typed: "0" },
-            { tag: "above 64", typed: "99" },
-            { tag: "64", typed: "64", expected: "64" }
-        ];
-    }
-    function test_typed_channels_stay_in_range(row) {
-        typeInto("channelsBox", row.typed);
-        keyClick(Qt.Key_Tab);
-        addFiles(["/music/a.flac"]);
-        convert();
-        var channels = Number(_data.lastFields[2]);
-        verify(channels >= 1 && channels <= 64, "channels sent: " + channels);
-        if (row.expected)
-            compare(_data.lastFields[2], row.expected);
-    }
-
     function test_edge_values_start() {
         typeInto("rateCombo", "768000");
+        typeInto("channelsCombo", "64");
         typeInto("suffixField", "");
         addFiles(["/music/a.flac"]);
         convert();
-        compare(_data.lastFields.slice(1, 7), ["768000", "2", "16", "0", "", ""]);
+        compare(_data.lastFields.slice(1, 7), ["768000", "64", "16", "0", "", ""]);
     }
 }

@@ -1,0 +1,40 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "Theme.js" as Theme
+
+// The window's button: rounded, compact, in three kinds: primary (the main action),
+// normal, and flat (for secondary actions). A checkable one shows its checked state in
+// the accent colour.
+Button {
+    id: control
+
+    property bool primary: false
+
+    implicitHeight: 32
+    leftPadding: 14
+    rightPadding: 14
+    font.pixelSize: 13
+
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        color: !control.enabled ? Theme.faint
+               : control.primary ? "#ffffff"
+               : control.checked ? Theme.accent : Theme.text
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    background: Rectangle {
+        radius: 6
+        color: control.primary ? (control.enabled ? (control.down ? "#1d4ed8" : control.hovered ? "#1f5be0" : Theme.accent)
+                                                  : "#b9c3d0")
+               : control.checked ? Theme.accentSoft
+               : control.flat ? (control.down ? "#e3e7ec" : control.hovered ? Theme.neutralSoft : "transparent")
+               : (control.down ? "#e3e7ec" : control.hovered ? "#f4f6f8" : Theme.card)
+        border.width: control.visualFocus ? 2 : (control.flat || control.primary ? 0 : 1)
+        border.color: control.visualFocus ? Theme.focus
+                      : control.checked ? Theme.accent : Theme.fieldBorder
+    }
+}

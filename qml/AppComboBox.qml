@@ -1,0 +1,35 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "Theme.js" as Theme
+
+// A compact combo box with the same frame as the text fields; when editable, the typed
+// text is the value.
+ComboBox {
+    id: control
+
+    implicitHeight: 32
+    font.pixelSize: 13
+
+    contentItem: TextField {
+        leftPadding: 10
+        rightPadding: control.indicator.width + control.spacing
+        text: control.editable ? control.editText : control.displayText
+        enabled: control.editable
+        autoScroll: control.editable
+        readOnly: control.down
+        inputMethodHints: control.inputMethodHints
+        validator: control.validator
+        selectByMouse: true
+        font: control.font
+        color: control.enabled ? Theme.text : Theme.faint
+        verticalAlignment: Text.AlignVCenter
+        background: null
+    }
+
+    background: Rectangle {
+        radius: 6
+        color: control.enabled ? Theme.card : Theme.neutralSoft
+        border.width: control.activeFocus || control.visualFocus ? 2 : 1
+        border.color: control.activeFocus || control.visualFocus ? Theme.focus : Theme.fieldBorder
+    }
+}

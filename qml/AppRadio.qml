@@ -1,0 +1,39 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "Theme.js" as Theme
+
+// A compact radio button with a round indicator in the accent colour.
+RadioButton {
+    id: control
+
+    padding: 2
+    spacing: 8
+    font.pixelSize: 13
+
+    indicator: Rectangle {
+        x: control.leftPadding
+        y: control.topPadding + (control.availableHeight - height) / 2
+        implicitWidth: 18
+        implicitHeight: 18
+        radius: 9
+        color: Theme.card
+        border.width: control.visualFocus ? 2 : 1
+        border.color: control.visualFocus || control.checked ? Theme.accent : Theme.fieldBorder
+        Rectangle {
+            anchors.centerIn: parent
+            width: 10
+            height: 10
+            radius: 5
+            color: Theme.accent
+            visible: control.checked
+        }
+    }
+
+    contentItem: Text {
+        leftPadding: control.indicator.width + control.spacing
+        text: control.text
+        font: control.font
+        color: control.enabled ? Theme.text : Theme.faint
+        verticalAlignment: Text.AlignVCenter
+    }
+}
