@@ -1,5 +1,7 @@
 #include "audio/inputcheck.h"
 
+#include "wav/riffchunks.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -21,6 +23,15 @@ QString declaredInputProblem(const DeclaredInput &in)
                 .arg(in.lengthSamples).arg(in.fileSize);
     }
     return {};
+}
+
+bool wavLengthIsOpenEnded(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const WavLayout layout = walkRiffChunks(file);
+    return layout.ok && layout.declaredDataSize == 0xFFFFFFFFu;
 }
 
 QString outputParamsProblem(const ConvertParams &p)

@@ -25,6 +25,10 @@ constexpr unsigned kMaxChannels = 64;
 // Why a declared input cannot be converted, or an empty string when it looks sane.
 QString declaredInputProblem(const DeclaredInput &input);
 
+// Whether a WAV file says its length is not known: a recorder that could not go back
+// to fill in the data chunk's size leaves 0xFFFFFFFF there, and the data runs to the end.
+bool wavLengthIsOpenEnded(const QString &path);
+
 // Why the requested output format cannot be written, or an empty string.
 QString outputParamsProblem(const ConvertParams &params);
 

@@ -19,14 +19,13 @@
 namespace {
 
 // Output samples (over all channels) that a known input length turns into; 0 when unknown.
-quint64 expectedOutputSamples(const sox_format_t *in, const ConvertParams &p)
+quint64 expectedOutputSamples(const DeclaredInput &in, const ConvertParams &p)
 {
-    const quint64 length = in->signal.length;
-    if (length == 0 || length == SOX_UNKNOWN_LEN || in->signal.channels == 0)
+    if (in.lengthSamples == 0 || in.channels == 0)
         return 0;
-    double frames = double(length / in->signal.channels);
-    if (needsRateChange(in->signal.rate, p.sampleRate))
-        frames = std::ceil(frames * p.sampleRate / in->signal.rate);
+    double frames = double(in.lengthSamples / in.channels);
+    if (needsRateChange(in.sampleRate, p.sampleRate))
+        frames = std::ceil(frames * p.sampleRate / in.sampleRate);
     return quint64(frames) * p.channels;
 }
 
@@ -81,8 +80,11 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
                       .arg(why.isEmpty() ? QStringLiteral("not a known audio format") : why));
     }
     r.input = audioFormatOf(in);
-    reason = declaredInputProblem(declaredInputOf(in, QFileInfo(inputPath).size()));
-    const quint64 expectedSamples = expectedOutputSamples(in, params);
+    DeclaredInput declared = declaredInputOf(in, QFileInfo(inputPath).size());
+    if (r.input.fileType == QLatin1String("wav") && wavLengthIsOpenEnded(inputPath))
+        declared.lengthSamples = 0;
+    reason = declaredInputProblem(declared);
+    const quint64 expectedSamples = expectedOutputSamples(declared, params);
     const quint64 expectedPayload = expectedSamples * (params.bitsPerSample / 8);
     if (reason.isEmpty() && expectedPayload > kMaxWavPayload)
         reason = QStringLiteral("the output would hold %1 bytes of samples, more than a WAV file "

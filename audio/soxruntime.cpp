@@ -18,10 +18,6 @@ bool g_ready = false;
 std::mutex g_failureMutex;
 QString g_lastFailure;
 
-// libsox's block size in bytes (its default is 8192); larger blocks mean fewer trips
-// through the effects chain per second of audio.
-constexpr size_t kBufferBytes = 32768;
-
 void onSoxMessage(unsigned level, const char *, const char *fmt, va_list ap)
 {
     if (level > 2)
@@ -54,7 +50,6 @@ void ensureSoxInitialised()
             qDebug() << "libsox failed to initialise";
             return;
         }
-        globals->bufsiz = kBufferBytes;
         std::atexit(shutDownSox);
     });
 }

@@ -20,6 +20,7 @@ private slots:
     void compressedFilesInARow();
     void eightBitSilenceIsMidScale();
     void rateWithinOneHzIsNotResampled();
+    void wavOfUnknownLengthConverts();
     void dither_data();
     void dither();
     void ditherIsRepeatable();
@@ -226,6 +227,31 @@ void TstResampling::rateWithinOneHzIsNotResampled()
     QFile in(input), out(output);
     QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadOnly));
     QCOMPARE(out.readAll().mid(44), in.readAll().mid(44));
+}
+
+// Catches a recording whose data size was never filled in (0xFFFFFFFF, as streaming
+// recorders leave it) refused as truncated: its samples simply run to the end.
+void TstResampling::wavOfUnknownLengthConverts()
+{
+    const QString input = m_dir.filePath(QStringLiteral("streamed.wav"));
+    const QString output = m_dir.filePath(QStringLiteral("streamed-out.wav"));
+    QByteArray samples(2000, '\0');
+    for (int i = 0; i < samples.size(); ++i)
+        samples[i] = char(i * 13);
+    // RIFF and data sizes 0xFFFFFFFF; mono 8 kHz 16-bit.
+    const QByteArray header = QByteArray::fromHex("52494646ffffffff57415645666d7420100000000100010040"
+                                                  "1f0000803e00000200100064617461ffffffff");
+    {
+        QFile in(input);
+        QVERIFY(in.open(QIODevice::WriteOnly));
+        in.write(header + samples);
+    }
+    ConvertReport report;
+    QCOMPARE(m_converter.convert(params(input, output, 8000, 1, 16), &report), int(kConverted));
+    QCOMPARE(canonicalHeaderProblem(output, 1, 8000, 16), QString());
+    QFile out(output);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(out.readAll().mid(44), samples);
 }
 
 void TstResampling::dither_data()
