@@ -25,6 +25,16 @@ QString declaredInputProblem(const DeclaredInput &in)
     return {};
 }
 
+QString rateRatioProblem(double inputRate, double outputRate)
+{
+    if (inputRate <= 0 || outputRate <= 0)
+        return {};
+    if (qMax(inputRate, outputRate) / qMin(inputRate, outputRate) > kMaxRateRatio)
+        return QStringLiteral("changing the sample rate from %1 Hz to %2 Hz is too large a step")
+            .arg(inputRate, 0, 'g', 12).arg(outputRate, 0, 'g', 12);
+    return {};
+}
+
 bool wavLengthIsOpenEnded(const QString &path)
 {
     QFile file(path);

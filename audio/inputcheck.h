@@ -21,9 +21,15 @@ struct DeclaredInput
 constexpr double kMinSampleRate = 1;
 constexpr double kMaxSampleRate = 10e6;
 constexpr unsigned kMaxChannels = 64;
+// libsox's rate filter grows with the ratio of the two rates: 2 Hz to 192 kHz takes
+// 600 MiB. Real audio stays far below this ratio (8 kHz to 192 kHz is 24).
+constexpr double kMaxRateRatio = 4096;
 
 // Why a declared input cannot be converted, or an empty string when it looks sane.
 QString declaredInputProblem(const DeclaredInput &input);
+
+// Why the input's rate cannot be changed to the output's, or an empty string.
+QString rateRatioProblem(double inputRate, double outputRate);
 
 // Whether a WAV file says its length is not known: a recorder that could not go back
 // to fill in the data chunk's size leaves 0xFFFFFFFF there, and the data runs to the end.

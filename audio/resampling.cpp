@@ -84,6 +84,8 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
     if (r.input.fileType == QLatin1String("wav") && wavLengthIsOpenEnded(inputPath))
         declared.lengthSamples = 0;
     reason = declaredInputProblem(declared);
+    if (reason.isEmpty())
+        reason = rateRatioProblem(declared.sampleRate, params.sampleRate);
     const quint64 expectedSamples = expectedOutputSamples(declared, params);
     const quint64 expectedPayload = expectedSamples * (params.bitsPerSample / 8);
     if (reason.isEmpty() && expectedPayload > kMaxWavPayload)

@@ -16,6 +16,8 @@ private slots:
     void declaredInput();
     void outputParams_data();
     void outputParams();
+    void rateRatio_data();
+    void rateRatio();
     void rateChange_data();
     void rateChange();
     void reportSurvivesItsMap();
@@ -109,6 +111,31 @@ void TstAudioChecks::outputParams()
         QCOMPARE(reason, QString());
     else
         QVERIFY2(reason.contains(problem), qPrintable(reason));
+}
+
+void TstAudioChecks::rateRatio_data()
+{
+    QTest::addColumn<double>("in");
+    QTest::addColumn<double>("out");
+    QTest::addColumn<bool>("refused");
+
+    QTest::addRow("8 kHz up to 192 kHz") << 8000.0 << 192000.0 << false;
+    QTest::addRow("192 kHz down to 8 kHz") << 192000.0 << 8000.0 << false;
+    QTest::addRow("ratio of exactly 4096") << 46.875 << 192000.0 << false;
+    QTest::addRow("2 Hz up to 192 kHz") << 2.0 << 192000.0 << true;
+    QTest::addRow("10 MHz down to 1 kHz") << 10e6 << 1000.0 << true;
+}
+
+// Catches a damaged header's rate driving libsox's rate filter to hundreds of MiB.
+void TstAudioChecks::rateRatio()
+{
+    QFETCH(double, in);
+    QFETCH(double, out);
+    QFETCH(bool, refused);
+    const QString reason = rateRatioProblem(in, out);
+    QCOMPARE(!reason.isEmpty(), refused);
+    if (refused)
+        QVERIFY2(reason.contains(QStringLiteral("too large a step")), qPrintable(reason));
 }
 
 void TstAudioChecks::rateChange_data()

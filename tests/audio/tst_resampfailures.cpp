@@ -14,7 +14,7 @@
 namespace {
 
 enum class Case {
-    MissingInput, RandomBytes, EmptyFile, TruncatedWav, AbsurdRate, TooManyChannels, InputIsFolder,
+    MissingInput, RandomBytes, EmptyFile, TruncatedWav, AbsurdRate, AbsurdRateStep, TooManyChannels, InputIsFolder,
     MissingOutputFolder, OutputIsInput, OutputLinksToInput, OutputIsFolder, UnsupportedBits,
 };
 
@@ -117,6 +117,7 @@ void TstResampFailures::failures_data()
     QTest::addRow("empty file") << Case::EmptyFile << int(kInputNotOpened) << "is empty";
     QTest::addRow("truncated WAV") << Case::TruncatedWav << int(kFailed) << "truncated";
     QTest::addRow("absurd sample rate") << Case::AbsurdRate << int(kFailed) << "sample rate of 50000000 Hz";
+    QTest::addRow("2 Hz input") << Case::AbsurdRateStep << int(kFailed) << "from 2 Hz to 22050 Hz is too large a step";
     QTest::addRow("too many channels") << Case::TooManyChannels << int(kFailed) << "declares 100 channels";
     QTest::addRow("input is a folder") << Case::InputIsFolder << int(kInputNotOpened) << "not a regular file";
     QTest::addRow("missing output folder") << Case::MissingOutputFolder << int(kFailed) << "does not exist";
@@ -161,6 +162,9 @@ void TstResampFailures::failures()
         break;
     case Case::AbsurdRate:
         QVERIFY(writeFile(input, craftedWav(1, 50000000, 200, 200)));
+        break;
+    case Case::AbsurdRateStep:
+        QVERIFY(writeFile(input, craftedWav(1, 2, 200, 200)));
         break;
     case Case::TooManyChannels:
         QVERIFY(writeFile(input, craftedWav(100, 44100, 400, 400)));
