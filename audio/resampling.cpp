@@ -29,6 +29,27 @@ quint64 expectedOutputSamples(const DeclaredInput &in, const ConvertParams &p)
     return quint64(frames) * p.channels;
 }
 
+// Why the open input must not reach the effects chain (a damaged header, an output too
+// large for WAV), or an empty string; also how many output samples to expect.
+QString inputProblem(const sox_format_t *in, const QString &inputPath, const ConvertParams &params,
+                     quint64 *expectedSamples)
+{
+    DeclaredInput declared = declaredInputOf(in, QFileInfo(inputPath).size());
+    if (QLatin1String(in->filetype) == QLatin1String("wav") && wavLengthIsOpenEnded(inputPath))
+        declared.lengthSamples = 0;
+    QString reason = declaredInputProblem(declared);
+    if (reason.isEmpty())
+        reason = rateRatioProblem(declared.sampleRate, params.sampleRate);
+    if (!reason.isEmpty())
+        return reason;
+    *expectedSamples = expectedOutputSamples(declared, params);
+    const quint64 expectedPayload = *expectedSamples * (params.bitsPerSample / 8);
+    if (expectedPayload > kMaxWavPayload)
+        return QStringLiteral("the output would hold %1 bytes of samples, more than a WAV file can "
+                              "(4 GiB)").arg(expectedPayload);
+    return {};
+}
+
 int finish(int result, ConvertReport *report, const QString &reason)
 {
     report->reason = reason;
@@ -80,17 +101,8 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
                       .arg(why.isEmpty() ? QStringLiteral("not a known audio format") : why));
     }
     r.input = audioFormatOf(in);
-    DeclaredInput declared = declaredInputOf(in, QFileInfo(inputPath).size());
-    if (r.input.fileType == QLatin1String("wav") && wavLengthIsOpenEnded(inputPath))
-        declared.lengthSamples = 0;
-    reason = declaredInputProblem(declared);
-    if (reason.isEmpty())
-        reason = rateRatioProblem(declared.sampleRate, params.sampleRate);
-    const quint64 expectedSamples = expectedOutputSamples(declared, params);
-    const quint64 expectedPayload = expectedSamples * (params.bitsPerSample / 8);
-    if (reason.isEmpty() && expectedPayload > kMaxWavPayload)
-        reason = QStringLiteral("the output would hold %1 bytes of samples, more than a WAV file "
-                                "can (4 GiB)").arg(expectedPayload);
+    quint64 expectedSamples = 0;
+    reason = inputProblem(in, inputPath, params, &expectedSamples);
     if (!reason.isEmpty()) {
         sox_close(in);
         return finish(kFailed, &r, reason);

@@ -15,7 +15,7 @@ namespace {
 
 enum class Case {
     MissingInput, RandomBytes, EmptyFile, TruncatedWav, AbsurdRate, AbsurdRateStep, TooManyChannels, InputIsFolder,
-    MissingOutputFolder, OutputIsInput, OutputLinksToInput, OutputIsFolder, UnsupportedBits,
+    MissingOutputFolder, OutputIsInput, OutputLinksToInput, OutputIsFolder, UnsupportedBits, OutputOver4GiB,
 };
 
 QByteArray le32(quint32 v) { QByteArray b(4, '\0'); qToLittleEndian(v, b.data()); return b; }
@@ -124,6 +124,7 @@ void TstResampFailures::failures_data()
     QTest::addRow("output is the input") << Case::OutputIsInput << int(kFailed) << "is the input file itself";
     QTest::addRow("output links to the input") << Case::OutputLinksToInput << int(kFailed) << "is the input file itself";
     QTest::addRow("output is a folder") << Case::OutputIsFolder << int(kFailed) << "is a folder";
+    QTest::addRow("output over 4 GiB") << Case::OutputOver4GiB << int(kFailed) << "more than a WAV file can";
     QTest::addRow("12 bits asked for") << Case::UnsupportedBits << int(kFailed) << "12 bits per sample";
 }
 
@@ -186,6 +187,16 @@ void TstResampFailures::failures()
         p.outputPath = dir + QStringLiteral("/folder.wav");
         QVERIFY(QDir().mkpath(p.outputPath));
         break;
+    case Case::OutputOver4GiB: {
+        // 3 GiB of 16-bit stereo, sparse on disk, widened to 24 bits and 48 kHz: 4.9 GB.
+        const quint32 size = 3u << 30;
+        QVERIFY(writeFile(input, craftedWav(2, 44100, size, 0)));
+        QVERIFY(QFile::resize(input, 44 + qint64(size)));
+        p.sampleRate = 48000;
+        p.channels = 2;
+        p.bitsPerSample = 24;
+        break;
+    }
     case Case::UnsupportedBits:
         p.bitsPerSample = 12;
         break;
