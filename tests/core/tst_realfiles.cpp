@@ -1,0 +1,88 @@
+// The controller on real files made with the sox command line, through both converters
+// the program has: libsox in this process, and worker processes running in parallel.
+
+#include "audio/resampling.h"
+#include "core/core.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestRealFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    static bool sox(const QStringList &args)
+    {
+        QProcess p;
+        p.start("sox", args);
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    }
+
+    // soxi's answer for one field of a file ("-r" rate, "-c" channels, "-b" bits).
+    static QString soxi(const QString &option, const QString &path)
+    {
+        QProcess p;
+        p.start("soxi", {option, path});
+        p.waitForFinished(10000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    }
+
+private slots:
+    void convertsABatch_data()
+    {
+        QTest::addColumn<bool>("inWorkers");
+        QTest::addRow("libsox in this process") << false;
+        QTest::addRow("two worker processes") << true;
+    }
+    void convertsABatch()
+    {
+        QFETCH(bool, inWorkers);
+        QTemporaryDir in, out;
+        const QStringList inputs{in.filePath("one.flac"), in.filePath("two.flac"), in.filePath("three.wav"),
+                                 in.filePath("four.aiff")};
+        QVERIFY(sox({"-n", "-r", "44100", "-c", "2", "-b", "16", inputs[0], "synth", "1", "sine", "440"}));
+        QVERIFY(sox({"-n", "-r", "48000", "-c", "1", "-b", "24", inputs[1], "synth", "0.5", "sine", "330"}));
+        QVERIFY(sox({"-n", "-r", "96000", "-c", "2", "-b", "24", inputs[2], "synth", "0.5", "sine", "220"}));
+        QVERIFY(sox({"-n", "-r", "22050", "-c", "1", "-b", "16", inputs[3], "synth", "0.5", "sine", "550"}));
+        const QString junk = in.filePath("junk.wav");
+        QFile f(junk);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3000, 'x'));
+        f.close();
+
+        std::unique_ptr<Core> core;
+        if (inWorkers)
+            core = std::make_unique<Core>(Core::workerFactory(VTC_APP_DIR "/vesk-tarnel-worker"), 2);
+        else
+            core = std::make_unique<Core>([] { return std::make_unique<Resampling>(); }, 1);
+        QSignalSpy ready(core.get(), &Core::sgResampReady);
+        QSignalSpy failed(core.get(), &Core::sgResampFailed);
+        QSignalSpy reports(core.get(), &Core::sgResampReport);
+        QSignalSpy wait(core.get(), &Core::sgWait);
+        core->slConvertFields(QStringList{"$DoConvert", "16000", "1", "16", "0", out.path(), "-16k"}
+                              << inputs[0] << junk << inputs[1] << inputs[2] << inputs[3]);
+        QVERIFY(QTest::qWaitFor([&] { return wait.count() == 2; }, 60000));
+
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().at(0).toString(), junk);
+        QVERIFY(!failed.first().at(1).toString().isEmpty());
+        QCOMPARE(ready.count(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(ready.at(i).at(0).toString(), inputs[i]);   // command order
+            const QString output = reports.at(i).at(1).toMap().value("outputPath").toString();
+            QCOMPARE(output, out.path() + "/" + QFileInfo(inputs[i]).completeBaseName() + "-16k.wav");
+            QCOMPARE(soxi("-r", output), QString("16000"));
+            QCOMPARE(soxi("-c", output), QString("1"));
+            QCOMPARE(soxi("-b", output), QString("16"));
+        }
+        QCOMPARE(reports.at(1).at(1).toMap().value("input").toMap().value("rate").toDouble(), 48000.0);
+        QCOMPARE(reports.at(1).at(1).toMap().value("dithered").toBool(), true);   // 24 to 16 bits
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);  // nothing else left
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRealFiles)
+#include "tst_realfiles.moc"
