@@ -45,7 +45,9 @@ void ensureSoxInitialised()
         sox_globals_t *globals = sox_get_globals();
         globals->output_message_handler = onSoxMessage;
         globals->verbosity = 2;
-        g_ready = sox_init() == SOX_SUCCESS;
+        // sox_format_init loads the format plug-ins (FLAC, Ogg Vorbis, MP3...) so that they
+        // are listed with the built-in formats.
+        g_ready = sox_init() == SOX_SUCCESS && sox_format_init() == SOX_SUCCESS;
         if (!g_ready) {
             qDebug() << "libsox failed to initialise";
             return;
@@ -63,7 +65,13 @@ bool soxReady()
 QStringList soxReadableExtensions()
 {
     ensureSoxInitialised();
-    QSet<QString> seen;
+    // Headerless sample dumps: libsox cannot read them without being told their format,
+    // and their extensions (".dat", ".raw") often name files that are not audio at all.
+    static const QSet<QString> headerless{
+        "raw", "dat", "cdda", "cdr", "sln", "vox", "ima", "al", "ul", "la", "lu",
+        "f4", "f8", "f32", "f64", "s1", "s2", "s3", "s4", "s8", "s16", "s24", "s32",
+        "u1", "u2", "u3", "u4", "u8", "u16", "u24", "u32", "sb", "sw", "sl", "ub", "uw"};
+    QSet<QString> seen = headerless;
     QStringList extensions;
     for (const sox_format_tab_t *tab = sox_get_format_fns(); tab && tab->fn; ++tab) {
         const sox_format_handler_t *handler = tab->fn();

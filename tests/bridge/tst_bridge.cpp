@@ -61,6 +61,7 @@ private slots:
         Data data(nullptr, QUrl());
         const QStringList filters = data.audioNameFilters();
         QCOMPARE(filters.size(), 2);
+        QVERIFY2(!filters.first().contains("*.raw ") && !filters.first().contains("*.dat "), qPrintable(filters.first()));
         for (const char *pattern : {"*.wav", "*.flac", "*.aiff", "*.ogg"})
             QVERIFY2(filters.first().contains(pattern), qPrintable(filters.first()));
         QCOMPARE(filters.last(), QString("All files (*)"));
