@@ -16,6 +16,7 @@ Popup {
 
     x: (parent.width - width) / 2
     y: parent.height - height - 96
+    contentWidth: Math.min(label.implicitWidth, parent.width - 120)
     padding: 10
     leftPadding: 16
     rightPadding: 16
@@ -24,6 +25,8 @@ Popup {
 
     Label {
         id: label
+        width: notice.availableWidth
+        wrapMode: Text.Wrap
         color: "#ffffff"
         Accessible.role: Accessible.AlertMessage
         Accessible.name: text

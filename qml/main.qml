@@ -49,32 +49,18 @@ ApplicationWindow {
 
     FileModel { id: fileModel }
 
-    // Adds the paths of a dialog or a drop: audio files at once, anything else is asked
-    // for as a folder.
+    PathAdder {
+        id: adder
+        files: fileModel
+        onSgAdded: window.showSummary = false
+        onSgNothingFound: function (path) {
+            notice.show("No audio found in " + path + ": it is neither an audio file libsox reads nor a folder holding any.");
+        }
+    }
+
+    // Adds the paths of a dialog or a drop.
     function addPaths(paths) {
-        var patterns = audioPatterns();
-        for (var i = 0; i < paths.length; ++i) {
-            var path = paths[i];
-            if (patterns.test(Logic.fileName(path)))
-                addFile(path);
-            else
-                _data.doListFolder(path);
-        }
-    }
-
-    function addFile(path) {
-        if (files.add(path)) {
-            showSummary = false;
-            _data.doReadFormat(path);
-        }
-    }
-
-    // The extensions of the file dialog's audio filter as one expression.
-    function audioPatterns() {
-        var m = /\(([^)]*)\)/.exec(_data.audioNameFilters()[0] || "");
-        var exts = (m ? m[1] : "").split(/\s+/).filter(function (p) { return /^\*\.\w+$/.test(p); })
-                                              .map(function (p) { return p.substring(2); });
-        return new RegExp("\\.(" + (exts.length ? exts.join("|") : "wav") + ")$", "i");
+        adder.addPaths(paths);
     }
 
     function startConversion() {
@@ -142,13 +128,8 @@ ApplicationWindow {
             files.finished(fileName, "cancelled", "Cancelled before it finished; no output was written.");
         }
         function onSgCommandFailed(reason) { commandError = reason; }
-        function onSgFormatRead(fileName, format, error) { files.setFormat(fileName, format, error); }
-        function onSgFolderListed(folder, paths) {
-            if (paths.length === 0)
-                notice.show("No audio files found in " + folder + ".");
-            for (var i = 0; i < paths.length; ++i)
-                addFile(paths[i]);
-        }
+        function onSgFormatRead(fileName, format, error) { adder.formatRead(fileName, format, error); }
+        function onSgFolderListed(folder, paths) { adder.folderListed(folder, paths); }
     }
 
     Shortcut {
@@ -284,14 +265,14 @@ ApplicationWindow {
         nameFilters: _data.audioNameFilters()
         onAccepted: {
             for (var i = 0; i < fileDialog.files.length; ++i)
-                window.addFile(_data.localPath(fileDialog.files[i]));
+                adder.addFile(_data.localPath(fileDialog.files[i]));
         }
     }
 
     Platform.FolderDialog {
         id: folderDialog
         title: "Add every audio file in a folder"
-        onAccepted: _data.doListFolder(_data.localPath(folderDialog.folder))
+        onAccepted: adder.addFolder(_data.localPath(folderDialog.folder))
     }
 
     Platform.FolderDialog {

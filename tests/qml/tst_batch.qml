@@ -48,20 +48,29 @@ WindowTestCase {
         compare(_data.formatRequests, ["/music/a.flac", "/music/b.wav", "/music/new.wav"]);
     }
 
-    // A path that is not an audio file name is asked for as a folder; its audio files come
-    // back in the listing.
-    function test_folder_goes_through_listing() {
-        win.addPaths(["/music/album", "/music/one.wav"]);
-        compare(_data.folderRequests, ["/music/album"]);
+    // A path without an audio extension is asked for both as a file and as a folder; the
+    // answer that finds audio adds it, and only when neither does is the user told.
+    function test_other_paths_are_probed_both_ways() {
+        win.addPaths(["/music/album", "/music/one.wav", "/music/take.mp3", "/music/notes.txt"]);
+        compare(_data.folderRequests, ["/music/album", "/music/take.mp3", "/music/notes.txt"]);
         compare(win.files.count, 1);
-        _data.emitFolderListed("/music/album", ["/music/album/1.flac", "/music/album/cd2/2.flac"]);
-        compare(win.files.count, 3);
-        compare(rowAt(2).folder, "/music/album/cd2");
 
-        _data.emitFolderListed("/music/empty", []);
+        _data.emitFormatRead("/music/album", {}, "cannot open the input: it is a folder");
+        _data.emitFolderListed("/music/album", ["/music/album/1.flac", "/music/album/cd2/2.flac"]);
+        _data.emitFormatRead("/music/take.mp3", { rate: 44100, channels: 2, bits: 0, durationSeconds: 60 }, "");
+        _data.emitFolderListed("/music/take.mp3", []);
+        compare(win.files.count, 4);
+        compare(rowAt(2).folder, "/music/album/cd2");
+        compare(rowAt(3).path, "/music/take.mp3");
+        compare(rowAt(3).formatText, "44.1 kHz · stereo · 1:00");
+
         var notice = findChild(win, "notice");
+        _data.emitFolderListed("/music/notes.txt", []);
+        verify(!notice.visible, "told before both answers came");
+        _data.emitFormatRead("/music/notes.txt", {}, "cannot open the input: no handler for file extension");
         tryVerify(function () { return notice.visible; }, 1000);
-        compare(notice.text, "No audio files found in /music/empty.");
+        verify(notice.text.indexOf("/music/notes.txt") >= 0, notice.text);
+        compare(win.files.count, 4);
     }
 
     function test_format_of_each_file_is_shown() {

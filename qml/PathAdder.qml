@@ -1,0 +1,90 @@
+import QtQuick 2.15
+import "Logic.js" as Logic
+
+// Turns the paths of a dialog or a drop into rows. A name with an audio extension is added
+// at once; any other path is asked for both as an audio file (its header) and as a folder
+// (its audio files), and whichever answer finds audio adds it. Only when both find nothing
+// is the user told.
+QtObject {
+    id: adder
+
+    property FileModel files
+    // Paths asked for both ways, until both answers are in: path -> { isAudio, hasAudio },
+    // each undefined until its answer arrives.
+    property var probes: ({})
+    property var pattern: /\.wav$/i
+
+    signal sgAdded()
+    signal sgNothingFound(string path)
+
+    function addPaths(paths) {
+        for (var i = 0; i < paths.length; ++i) {
+            var path = paths[i];
+            if (pattern.test(Logic.fileName(path))) {
+                addFile(path);
+            } else if (probes[path] === undefined && files.indexOf(path) < 0) {
+                probes[path] = { isAudio: undefined, hasAudio: undefined };
+                _data.doReadFormat(path);
+                _data.doListFolder(path);
+            }
+        }
+    }
+
+    // A folder from the folder dialog: only its listing counts.
+    function addFolder(path) {
+        probes[path] = { isAudio: false, hasAudio: undefined };
+        _data.doListFolder(path);
+    }
+
+    function addFile(path) {
+        if (files.add(path)) {
+            sgAdded();
+            _data.doReadFormat(path);
+        }
+    }
+
+    function formatRead(path, format, error) {
+        var probe = probes[path];
+        if (probe === undefined) {
+            files.setFormat(path, format, error);
+            return;
+        }
+        probe.isAudio = error === "";
+        if (probe.isAudio && files.add(path)) {
+            sgAdded();
+            files.setFormat(path, format, error);
+        }
+        settle(path);
+    }
+
+    function folderListed(folder, paths) {
+        for (var i = 0; i < paths.length; ++i)
+            addFile(paths[i]);
+        var probe = probes[folder];
+        if (probe === undefined) {
+            if (paths.length === 0)
+                sgNothingFound(folder);
+            return;
+        }
+        probe.hasAudio = paths.length > 0;
+        settle(folder);
+    }
+
+    function settle(path) {
+        var probe = probes[path];
+        if (probe.isAudio === undefined || probe.hasAudio === undefined)
+            return;
+        delete probes[path];
+        if (!probe.isAudio && !probe.hasAudio)
+            sgNothingFound(path);
+    }
+
+    // The extensions of the file dialog's audio filter as one expression.
+    Component.onCompleted: {
+        var m = /\(([^)]*)\)/.exec(_data.audioNameFilters()[0] || "");
+        var exts = (m ? m[1] : "").split(/\s+/).filter(function (p) { return /^\*\.\w+$/.test(p); })
+                                              .map(function (p) { return p.substring(2); });
+        if (exts.length > 0)
+            pattern = new RegExp("\\.(" + exts.join("|") + ")$", "i");
+    }
+}
