@@ -21,6 +21,7 @@ extern char **environ;
 namespace {
 
 constexpr int kPollMs = 50;
+constexpr int kSoxOutOfMemoryStatus = 2;   // the worker itself exits with 0 or 1
 
 // A worker that dies while we write to it must not take this process down with SIGPIPE.
 void ignoreSigpipe()
@@ -39,6 +40,11 @@ QString crashedReason(int status)
         return QStringLiteral("The file could not be decoded: the decoder crashed (%1).")
             .arg(QString::fromLocal8Bit(strsignal(sig)));
     }
+    // libsox ends the process with this status when an allocation fails: a damaged header
+    // that declares an absurd size has met the worker's memory limit.
+    if (WEXITSTATUS(status) == kSoxOutOfMemoryStatus)
+        return QStringLiteral("The file could not be decoded: the decoder ran out of memory "
+                              "(the file's header probably declares an absurd size).");
     return QStringLiteral("The file could not be decoded: the decoder stopped unexpectedly "
                           "(exit status %1).").arg(WEXITSTATUS(status));
 }

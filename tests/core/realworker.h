@@ -1,0 +1,204 @@
+#pragma once
+
+// Helpers for tests that convert through the real worker executable: audio made with the
+// sox command line, a recorder of one Core's reports, and checks of what a batch left in
+// its folders.
+
+#include "core/core.h"
+#include "wav/riffchunks.h"
+#include "wav/wav.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTest>
+
+#include <algorithm>
+
+namespace realworker {
+
+inline QString workerPath()
+{
+    return QStringLiteral(VTC_APP_DIR "/vesk-tarnel-worker");
+}
+
+// Runs the sox command line; returns its error output when it fails, else an empty string.
+inline QString sox(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("sox"), QStringList{QStringLiteral("-R")} + args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("sox %1 failed: %2")
+            .arg(args.join(QLatin1Char(' ')), QString::fromLocal8Bit(p.readAllStandardError()));
+    return {};
+}
+
+// A sine tone of the given length written with sox; the format follows the extension.
+inline QString makeTone(const QString &path, double seconds, int rate = 8000, int channels = 1)
+{
+    return sox({QStringLiteral("-n"), QStringLiteral("-r"), QString::number(rate), QStringLiteral("-c"),
+                QString::number(channels), path, QStringLiteral("synth"), QString::number(seconds),
+                QStringLiteral("sine"), QStringLiteral("440")});
+}
+
+// A 16-bit PCM WAV file of silence, `seconds` long, made in an instant: the samples are a
+// hole in a sparse file, which costs no disk and reads as zeros. For conversions that must
+// take a while.
+inline QString makeSparseWav(const QString &path, int seconds, int rate, int channels)
+{
+    const quint32 dataSize = quint32(seconds) * quint32(rate) * quint32(channels) * 2;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    const QByteArray header = canonicalWavHeader(quint16(channels), quint32(rate), 16, dataSize);
+    if (file.write(header) != header.size() || !file.resize(header.size() + qint64(dataSize)))
+        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    return {};
+}
+
+// The command fields of a batch: target format, output folder, suffix, inputs.
+inline QStringList batchFields(const QString &outputFolder, const QStringList &inputs,
+                               int rate = 22050, int channels = 2, int bits = 16,
+                               const QString &suffix = QString())
+{
+    return QStringList{QStringLiteral("$DoConvert"), QString::number(rate), QString::number(channels),
+                       QString::number(bits), QStringLiteral("0"), outputFolder, suffix}
+           + inputs;
+}
+
+// Why a file is not a complete output of the converter (the canonical 44-byte header whose
+// sizes match the file), or an empty string.
+inline QString incompleteOutput(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1 cannot be opened").arg(path);
+    const WavLayout layout = walkRiffChunks(file);
+    if (!isCanonicalLayout(layout))
+        return QStringLiteral("%1 has no canonical header: %2").arg(path, layout.error);
+    const qint64 expected = 44 + qint64(layout.declaredDataSize) + (layout.declaredDataSize & 1);
+    if (file.size() != expected)
+        return QStringLiteral("%1 holds %2 bytes, its header announces %3")
+            .arg(path).arg(file.size()).arg(expected);
+    return {};
+}
+
+// Every file and folder below root (hidden ones too), relative to root.
+inline QStringList entriesBelow(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(QDir(root).relativeFilePath(it.next()));
+    entries.sort();
+    return entries;
+}
+
+// Temporary files of the converter left below root.
+inline QStringList leftoverParts(const QString &root)
+{
+    QStringList parts;
+    for (const QString &entry : entriesBelow(root)) {
+        if (entry.endsWith(QLatin1String(".part")))
+            parts.append(entry);
+    }
+    return parts;
+}
+
+// What each entry below root is: its size, modification time and content hash; entries
+// whose path starts with one of the excluded prefixes are left out.
+inline QMap<QString, QByteArray> snapshot(const QString &root, const QStringList &excluded = {})
+{
+    QMap<QString, QByteArray> state;
+    for (const QString &entry : entriesBelow(root)) {
+        if (std::any_of(excluded.begin(), excluded.end(),
+                        [&](const QString &prefix) { return entry.startsWith(prefix); }))
+            continue;
+        const QFileInfo info(QDir(root).filePath(entry));
+        QByteArray description = QByteArray::number(info.size()) + ' '
+                                 + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
+        QFile file(info.filePath());
+        if (info.isFile() && file.open(QIODevice::ReadOnly))
+            description += ' ' + QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
+        state.insert(entry, description);
+    }
+    return state;
+}
+
+// Records one Core's reports: each file's outcome, in the order they came.
+class BatchRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BatchRecorder(Core *core, QObject *parent = nullptr)
+        : QObject(parent), ends(core, &Core::sgWait)
+    {
+        connect(core, &Core::sgResampReady, this, [this](const QString &f) { add(f, QStringLiteral("converted")); });
+        connect(core, &Core::sgResampFailed, this, [this](const QString &f, const QString &reason) {
+            add(f, QStringLiteral("failed"));
+            reasons.insert(f, reason);
+        });
+        connect(core, &Core::sgResampCancelled, this, [this](const QString &f) { add(f, QStringLiteral("cancelled")); });
+        connect(core, &Core::sgCommandFailed, this, [this](const QString &r) { commandErrors.append(r); });
+        connect(core, &Core::sgResampStarted, this, [this](const QString &f) { started.append(f); });
+        connect(core, &Core::sgProgress, this, [this](const QString &, double) { ++progressReports; });
+    }
+
+    // Waits until `batches` batches have ended (sgWait(false) each time).
+    bool waitForEnd(int batches, int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (batchesEnded() < batches && timer.elapsed() < timeoutMs)
+            ends.wait(int(qMin<qint64>(1000, timeoutMs - timer.elapsed() + 1)));
+        return batchesEnded() >= batches;
+    }
+
+    int batchesEnded() const
+    {
+        return int(std::count_if(ends.begin(), ends.end(),
+                                 [](const QList<QVariant> &args) { return !args.at(0).toBool(); }));
+    }
+
+    QStringList files(const QString &outcome) const
+    {
+        QStringList list;
+        for (const auto &entry : order) {
+            if (entry.second == outcome)
+                list.append(entry.first);
+        }
+        return list;
+    }
+
+    QString outcomeOf(const QString &file) const { return outcomes.value(file); }
+
+    QVector<QPair<QString, QString>> order;   // (file, outcome) as reported
+    QHash<QString, QString> outcomes;
+    QHash<QString, QString> reasons;
+    QStringList commandErrors;
+    QStringList started;
+    int progressReports = 0;
+    int duplicates = 0;   // files reported more than once
+
+private:
+    void add(const QString &file, const QString &outcome)
+    {
+        if (outcomes.contains(file))
+            ++duplicates;
+        outcomes.insert(file, outcome);
+        order.append({file, outcome});
+    }
+
+    QSignalSpy ends;
+};
+
+} // namespace realworker

@@ -1,0 +1,441 @@
+// Faults around a conversion, through a Core with the real worker processes: a full disk,
+// folders and inputs that change under a running batch, an unusable temporary folder,
+// stopping in the middle of a file, two converters in one folder, a thousand files, and
+// file names that shells and libraries get wrong. After each, every file has one outcome
+// (failed ones with a reason), no partial or temporary file is left, and nothing that the
+// user owns is changed.
+
+#include "realworker.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace realworker;
+
+namespace {
+
+constexpr int kStallTimeoutMs = 10000;
+constexpr int kBatchTimeoutMs = 120000;
+
+std::unique_ptr<Core> makeCore(int parallelism = 1)
+{
+    return std::make_unique<Core>(Core::workerFactory(workerPath(), kStallTimeoutMs), parallelism);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Sample frames in a complete output file (16-bit stereo unless told otherwise).
+qint64 framesIn(const QString &path, int bytesPerFrame = 4)
+{
+    return (QFileInfo(path).size() - 44) / bytesPerFrame;
+}
+
+bool runCommand(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+class TestFaults : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> root;
+    QString mounted;
+    QByteArray savedTmpdir;
+    bool tmpdirChanged = false;
+
+    QString path(const QString &relative) const { return root->filePath(relative); }
+
+    QString makeFolder(const QString &relative)
+    {
+        QDir().mkpath(path(relative));
+        return path(relative);
+    }
+
+private slots:
+    void init()
+    {
+        root = std::make_unique<QTemporaryDir>();
+        QVERIFY(root->isValid());
+    }
+
+    void cleanup()
+    {
+        if (!mounted.isEmpty()) {
+            runCommand(QStringLiteral("umount"), {QStringLiteral("-l"), mounted});
+            mounted.clear();
+        }
+        if (tmpdirChanged) {
+            if (savedTmpdir.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", savedTmpdir);
+            tmpdirChanged = false;
+        }
+        root.reset();
+    }
+
+    // A full disk fails the file that does not fit, with the reason, removes its partial
+    // file and keeps the older output of the same name; the next file still converts.
+    void diskFullInTheOutputFolder()
+    {
+        const QString out = makeFolder(QStringLiteral("out"));
+        if (!runCommand(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                  QStringLiteral("size=256k"), QStringLiteral("tmpfs"), out}))
+            QSKIP("cannot mount a small tmpfs here (mounting needs root and a kernel that allows it)");
+        mounted = out;
+        const QString big = path(QStringLiteral("big.wav")), small = path(QStringLiteral("small.wav"));
+        QCOMPARE(makeTone(big, 3, 44100, 2), QString());   // about 530 kB of output
+        QCOMPARE(makeTone(small, 0.1), QString());
+        const QByteArray older("an older output that a failed conversion must not destroy");
+        QVERIFY(writeFile(out + QStringLiteral("/big.wav"), older));
+
+        auto core = makeCore();
+        BatchRecorder recorder(core.get());
+        core->slConvertFields(batchFields(out, {big, small}, 44100, 2, 16));
+        QVERIFY(recorder.waitForEnd(1, kBatchTimeoutMs));
+
+        QCOMPARE(recorder.outcomeOf(big), QStringLiteral("failed"));
+        QVERIFY2(recorder.reasons.value(big).contains(QStringLiteral("No space left on device")),
+                 qPrintable(recorder.reasons.value(big)));
+        QCOMPARE(recorder.outcomeOf(small), QStringLiteral("converted"));
+        QCOMPARE(incompleteOutput(out + QStringLiteral("/small.wav")), QString());
+        QCOMPARE(readAll(out + QStringLiteral("/big.wav")), older);
+        QCOMPARE(entriesBelow(out), (QStringList{QStringLiteral("big.wav"), QStringLiteral("small.wav")}));
+    }
+
+    // The output folder removed while its batch runs: the files after it fail with a
+    // reason, nothing recreates the folder, and no temporary file survives anywhere.
+    void outputFolderDeletedInTheMiddleOfABatch()
+    {
+        const QString out = makeFolder(QStringLiteral("out"));
+        QStringList inputs;
+        for (int i = 0; i < 8; ++i) {
+            inputs.append(path(QStringLiteral("in%1.wav").arg(i)));
+            QCOMPARE(makeSparseWav(inputs.last(), 30, 44100, 2), QString());
+        }
+        auto core = makeCore();
+        BatchRecorder recorder(core.get());
+        connect(core.get(), &Core::sgResampReady, this, [out]() {
+            // A temporary file made while the folder is emptied keeps it from going: retry.
+            for (int attempt = 0; attempt < 100 && QFileInfo::exists(out); ++attempt)
+                QDir(out).removeRecursively();
+        });
+        core->slConvertFields(batchFields(out, inputs, 48000, 2, 16));
+        QVERIFY(recorder.waitForEnd(1, kBatchTimeoutMs));
+        core.reset();
+
+        QCOMPARE(recorder.order.size(), inputs.size());
+        QCOMPARE(recorder.duplicates, 0);
+        QCOMPARE(recorder.outcomeOf(inputs.first()), QStringLiteral("converted"));
+        for (int i = 3; i < inputs.size(); ++i) {
+            QCOMPARE(recorder.outcomeOf(inputs.at(i)), QStringLiteral("failed"));
+            QVERIFY2(recorder.reasons.value(inputs.at(i)).contains(QStringLiteral("output folder")),
+                     qPrintable(recorder.reasons.value(inputs.at(i))));
+        }
+        for (const QString &input : inputs) {
+            if (recorder.outcomeOf(input) == QStringLiteral("failed"))
+                QVERIFY(!recorder.reasons.value(input).trimmed().isEmpty());
+        }
+        QVERIFY(!QFileInfo::exists(out));
+        QVERIFY(leftoverParts(root->path()).isEmpty());
+    }
+
+    // An input changed after its command was given, while an earlier file still converts:
+    // the file as it is when its turn comes is what counts.
+    void inputChangedAfterItWasQueued_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("reasonPart");
+        QTest::addRow("deleted") << "delete" << "failed" << "does not exist";
+        QTest::addRow("replaced by a longer recording") << "longer" << "converted" << "";
+        QTest::addRow("replaced by a text file") << "text" << "failed" << "";
+        QTest::addRow("replaced by a folder") << "folder" << "failed" << "folder";
+        QTest::addRow("emptied") << "empty" << "failed" << "empty";
+    }
+    void inputChangedAfterItWasQueued()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, outcome);
+        QFETCH(QString, reasonPart);
+        const QString out = makeFolder(QStringLiteral("out"));
+        const QString blocker = path(QStringLiteral("blocker.wav")), target = path(QStringLiteral("target.wav"));
+        QCOMPARE(makeSparseWav(blocker, 300, 44100, 2), QString());
+        QCOMPARE(makeTone(target, 0.25, 8000, 1), QString());
+        const QString replacement = path(QStringLiteral("replacement.wav"));
+        QCOMPARE(makeTone(replacement, 0.5, 16000, 2), QString());
+
+        auto core = makeCore();
+        BatchRecorder recorder(core.get());
+        QElapsedTimer clock;
+        clock.start();
+        qint64 changedAt = -1, blockerEndedAt = -1;
+        connect(core.get(), &Core::sgResampStarted, this, [&](const QString &file) {
+            if (file != blocker)
+                return;
+            QFile::remove(target);
+            if (change == QLatin1String("longer"))
+                QFile::rename(replacement, target);
+            else if (change == QLatin1String("text"))
+                writeFile(target, "not audio, just some words\n");
+            else if (change == QLatin1String("folder"))
+                QDir().mkdir(target);
+            else if (change == QLatin1String("empty"))
+                writeFile(target, QByteArray());
+            changedAt = clock.elapsed();
+        });
+        connect(core.get(), &Core::sgResampReady, this, [&](const QString &file) {
+            if (file == blocker)
+                blockerEndedAt = clock.elapsed();
+        });
+        // The blocker to a small format, so that its long output costs little disk.
+        core->slConvertFields(batchFields(out, {blocker}, 8000, 1, 8));
+        core->slConvertFields(batchFields(out, {target}, 22050, 2, 16));
+        QVERIFY(recorder.waitForEnd(2, kBatchTimeoutMs));
+        // Reports queued before the change would arrive at once after it: a later end
+        // shows that the blocker was still converting, so the target had not begun.
+        QVERIFY(changedAt >= 0);
+        QVERIFY2(blockerEndedAt - changedAt > 100, "the blocker ended before the input was changed");
+
+        QCOMPARE(recorder.outcomeOf(target), outcome);
+        const QString output = out + QStringLiteral("/target.wav");
+        if (outcome == QLatin1String("converted")) {
+            QCOMPARE(incompleteOutput(output), QString());
+            QCOMPARE(framesIn(output), qint64(22050 / 2));   // the replacement's half second
+        } else {
+            QVERIFY(!QFileInfo::exists(output));
+            QVERIFY2(recorder.reasons.value(target).contains(reasonPart), qPrintable(recorder.reasons.value(target)));
+        }
+        QVERIFY(leftoverParts(root->path()).isEmpty());
+    }
+
+    // The converter writes its temporary file beside the output, so a broken system
+    // temporary folder must not matter, and nothing is written there.
+    void unusableTemporaryFolder_data()
+    {
+        QTest::addColumn<QString>("tmpdir");
+        QTest::addRow("missing") << "missing/folder";
+        QTest::addRow("a file, not a folder") << "plainfile";
+        QTest::addRow("not writable even for root") << "/proc";
+    }
+    void unusableTemporaryFolder()
+    {
+        QFETCH(QString, tmpdir);
+        const QString out = makeFolder(QStringLiteral("out"));
+        const QString input = path(QStringLiteral("tone.aiff"));
+        QCOMPARE(makeTone(input, 0.5, 8000, 1), QString());
+        QVERIFY(writeFile(path(QStringLiteral("plainfile")), "a file"));
+        const QString temporaryFolder = tmpdir.startsWith(QLatin1Char('/')) ? tmpdir : path(tmpdir);
+        const auto before = snapshot(root->path(), {QStringLiteral("out")});
+
+        savedTmpdir = qgetenv("TMPDIR");
+        tmpdirChanged = true;
+        qputenv("TMPDIR", QFile::encodeName(temporaryFolder));
+        auto core = makeCore();   // its worker starts now, with this environment
+        BatchRecorder recorder(core.get());
+        core->slConvertFields(batchFields(out, {input}, 22050, 2, 16));
+        QVERIFY(recorder.waitForEnd(1, kBatchTimeoutMs));
+        core.reset();
+
+        QVERIFY2(recorder.outcomeOf(input) == QLatin1String("converted"), qPrintable(recorder.reasons.value(input)));
+        QCOMPARE(incompleteOutput(out + QStringLiteral("/tone.wav")), QString());
+        QCOMPARE(framesIn(out + QStringLiteral("/tone.wav")), qint64(22050 / 2));
+        QCOMPARE(snapshot(root->path(), {QStringLiteral("out")}), before);
+    }
+
+    // Cancel, or the Core going away as when the window closes, in the middle of a long
+    // file: within two seconds, no output, no partial file, the older output kept.
+    void stoppedInTheMiddleOfALongFile_data()
+    {
+        QTest::addColumn<bool>("destroyCore");
+        QTest::addRow("cancel") << false;
+        QTest::addRow("Core destroyed, as when the window closes") << true;
+    }
+    void stoppedInTheMiddleOfALongFile()
+    {
+        QFETCH(bool, destroyCore);
+        const QString out = makeFolder(QStringLiteral("out"));
+        const QString input = path(QStringLiteral("long.wav"));
+        QCOMPARE(makeSparseWav(input, 900, 44100, 2), QString());
+        const QByteArray older("the output of an earlier run");
+        QVERIFY(writeFile(out + QStringLiteral("/long.wav"), older));
+
+        auto core = makeCore();
+        BatchRecorder recorder(core.get());
+        QSignalSpy progress(core.get(), &Core::sgProgress);
+        core->slConvertFields(batchFields(out, {input}, 48000, 2, 24));
+        QVERIFY(progress.wait(30000));
+        QVERIFY(recorder.outcomes.isEmpty());
+        QVERIFY2(!leftoverParts(out).isEmpty(), "the conversion has not started writing yet");
+
+        QElapsedTimer timer;
+        timer.start();
+        if (destroyCore) {
+            core.reset();
+        } else {
+            core->slCancel();
+            QVERIFY(recorder.waitForEnd(1, 2000));
+            QCOMPARE(recorder.outcomeOf(input), QStringLiteral("cancelled"));
+        }
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
+        QCOMPARE(entriesBelow(out), QStringList{QStringLiteral("long.wav")});
+        QCOMPARE(readAll(out + QStringLiteral("/long.wav")), older);
+    }
+
+    // Two converters writing into one folder at once, with the same output names or not:
+    // each file's temporary file is its own, and every output ends complete.
+    void twoConvertersIntoTheSameFolder_data()
+    {
+        QTest::addColumn<QString>("secondSuffix");
+        QTest::addRow("same output names") << "";
+        QTest::addRow("different output names") << "_second";
+    }
+    void twoConvertersIntoTheSameFolder()
+    {
+        QFETCH(QString, secondSuffix);
+        const QString out = makeFolder(QStringLiteral("out"));
+        makeFolder(QStringLiteral("a"));
+        makeFolder(QStringLiteral("b"));
+        QStringList first, second;
+        for (int i = 0; i < 6; ++i) {
+            first.append(path(QStringLiteral("a/f%1.wav").arg(i)));
+            second.append(path(QStringLiteral("b/f%1.wav").arg(i)));
+            QCOMPARE(makeSparseWav(first.last(), 20, 44100, 2), QString());
+            QCOMPARE(makeSparseWav(second.last(), 30, 44100, 2), QString());
+        }
+        auto one = makeCore(2), two = makeCore(2);
+        BatchRecorder recordOne(one.get()), recordTwo(two.get());
+        one->slConvertFields(batchFields(out, first, 22050, 2, 16));
+        two->slConvertFields(batchFields(out, second, 22050, 2, 16, secondSuffix));
+        QVERIFY(recordOne.waitForEnd(1, kBatchTimeoutMs));
+        QVERIFY(recordTwo.waitForEnd(1, kBatchTimeoutMs));
+
+        QCOMPARE(recordOne.files(QStringLiteral("converted")), first);
+        QCOMPARE(recordTwo.files(QStringLiteral("converted")), second);
+        for (int i = 0; i < 6; ++i) {
+            const QString a = out + QStringLiteral("/f%1.wav").arg(i);
+            const QString b = out + QStringLiteral("/f%1%2.wav").arg(i).arg(secondSuffix);
+            QCOMPARE(incompleteOutput(a), QString());
+            QCOMPARE(incompleteOutput(b), QString());
+            if (secondSuffix.isEmpty()) {
+                // One of the two complete results, whichever was renamed last.
+                QVERIFY(framesIn(a) == 20 * 22050 || framesIn(a) == 30 * 22050);
+            } else {
+                QCOMPARE(framesIn(a), qint64(20 * 22050));
+                QCOMPARE(framesIn(b), qint64(30 * 22050));
+            }
+        }
+        QCOMPARE(entriesBelow(out).size(), secondSuffix.isEmpty() ? 6 : 12);
+    }
+
+    // A thousand tiny files in one batch: each converted and reported once, in order.
+    void batchOfAThousandSmallFiles()
+    {
+        const QString out = makeFolder(QStringLiteral("out"));
+        const QString in = makeFolder(QStringLiteral("in"));
+        const QString tone = path(QStringLiteral("tone.wav"));
+        QCOMPARE(makeTone(tone, 0.01, 8000, 1), QString());
+        QStringList inputs;
+        for (int i = 0; i < 1000; ++i) {
+            inputs.append(in + QStringLiteral("/tone%1.wav").arg(i, 4, 10, QLatin1Char('0')));
+            QVERIFY(QFile::copy(tone, inputs.last()));
+        }
+        auto core = makeCore(2);
+        BatchRecorder recorder(core.get());
+        QElapsedTimer timer;
+        timer.start();
+        core->slConvertFields(batchFields(out, inputs, 16000, 2, 16));
+        QVERIFY(recorder.waitForEnd(1, 10 * kBatchTimeoutMs));
+        qInfo() << "1000 files converted in" << timer.elapsed() << "ms";
+
+        QCOMPARE(recorder.files(QStringLiteral("converted")), inputs);
+        const QStringList outputs = entriesBelow(out);
+        QCOMPARE(outputs.size(), 1000);
+        for (const QString &name : outputs) {
+            const QString problem = incompleteOutput(out + QLatin1Char('/') + name);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QCOMPARE(framesIn(out + QLatin1Char('/') + name), qint64(160));
+        }
+    }
+
+    // Names that a shell, a URL parser or a printf-style format would misread, names in
+    // other scripts, and names at the file system's 255-byte limit.
+    void unusualFileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("failure");   // empty: converts
+        const QString longName = QString(125, QChar(0xE9)) + QStringLiteral("x.wav");   // 255 bytes in UTF-8
+        QTest::addRow("spaces") << "a name  with spaces .wav" << "out" << "" << "";
+        QTest::addRow("quotes") << "it's \"quoted\" `x`.wav" << "out" << "" << "";
+        QTest::addRow("hash and percent") << "#1 100% %s%n%d.wav" << "out" << "" << "";
+        QTest::addRow("leading dash") << "-n.wav" << "out" << "" << "";
+        QTest::addRow("only a dash") << "-.wav" << "out" << "" << "";
+        QTest::addRow("comma and semicolon") << "a,b;c.wav" << "out" << "" << "";
+        QTest::addRow("backslash and star") << "back\\slash*?.wav" << "out" << "" << "";
+        QTest::addRow("non-Latin letters") << "Звук 音声 ♫ صوت.wav" << "out" << "" << "";
+        QTest::addRow("output folder with such a name") << "plain.wav" << "-#% 'Ausgabe' ü" << "" << "";
+        QTest::addRow("255-byte name") << longName << "out" << "" << "";
+        QTest::addRow("255-byte name whose suffix makes the output too long")
+            << longName << "out" << "_22k" << "too long";
+    }
+    void unusualFileNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
+        QFETCH(QString, suffix);
+        QFETCH(QString, failure);
+        const QString out = makeFolder(folder);
+        const QString input = path(name);
+        // sox would read a leading dash as an option: write under a plain name, then rename.
+        QCOMPARE(makeTone(path(QStringLiteral("plain-tone.wav")), 0.5, 8000, 1), QString());
+        QVERIFY(QFile::rename(path(QStringLiteral("plain-tone.wav")), input));
+
+        auto core = makeCore();
+        BatchRecorder recorder(core.get());
+        core->slConvertFields(batchFields(out, {input}, 16000, 1, 16, suffix));
+        QVERIFY(recorder.waitForEnd(1, kBatchTimeoutMs));
+        core.reset();
+
+        const QString output = outputPathFor(out, suffix, input);
+        if (failure.isEmpty()) {
+            QVERIFY2(recorder.outcomeOf(input) == QLatin1String("converted"), qPrintable(recorder.reasons.value(input)));
+            QCOMPARE(incompleteOutput(output), QString());
+            QCOMPARE(framesIn(output, 2), qint64(8000));
+            QCOMPARE(entriesBelow(out), QStringList{QFileInfo(output).fileName()});
+            // The sox command line reads the output under its odd name too.
+            QProcess soxi;
+            soxi.start(QStringLiteral("soxi"), {QStringLiteral("-r"), output});
+            QVERIFY(soxi.waitForFinished(10000));
+            QCOMPARE(soxi.readAllStandardOutput().trimmed(), QByteArray("16000"));
+        } else {
+            QCOMPARE(recorder.outcomeOf(input), QStringLiteral("failed"));
+            QVERIFY2(recorder.reasons.value(input).contains(failure), qPrintable(recorder.reasons.value(input)));
+            QCOMPARE(entriesBelow(out), QStringList());
+        }
+        QVERIFY(QFileInfo::exists(input));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFaults)
+#include "tst_faults.moc"
