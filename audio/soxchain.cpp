@@ -65,6 +65,20 @@ QString errorText(const sox_format_t *handle)
     return QString::fromLocal8Bit(handle->sox_errstr);
 }
 
+// Why decoding stopped. libsox's readers often leave a stale errno from an unrelated call
+// ("No such file or directory") with no text of their own; only its own text and a real
+// read error say something about the file.
+QString decodeErrorText(const sox_format_t *handle)
+{
+    const QString text = QString::fromLocal8Bit(handle->sox_errstr).trimmed();
+    const int code = handle->sox_errno;
+    if (!text.isEmpty() && text != QString::fromLocal8Bit(std::strerror(code)))
+        return text;
+    if (code == EIO)
+        return QString::fromLocal8Bit(std::strerror(code));
+    return QStringLiteral("the audio data is damaged or ends early");
+}
+
 // Adds one effect; libsox copies it into the chain, so the handle is freed here.
 bool addEffect(sox_effects_chain_t *chain, const char *name, int argc, char *argv[],
                sox_signalinfo_t *signal, const sox_signalinfo_t *outSignal, QString *error)
@@ -204,7 +218,7 @@ ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QS
         outcome.reason = QStringLiteral("cannot write the output: %1")
                              .arg(writeErrno ? writeError : soxFailureOr(QStringLiteral("write error")));
     } else if (in->sox_errno) {
-        outcome.reason = QStringLiteral("cannot decode the input: %1").arg(errorText(in));
+        outcome.reason = QStringLiteral("cannot decode the input: %1").arg(decodeErrorText(in));
     } else if (flowResult != SOX_SUCCESS) {
         outcome.reason = QStringLiteral("the conversion stopped: %1")
                              .arg(soxFailureOr(QStringLiteral("the audio library reported an error")));
