@@ -109,12 +109,10 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
     }
 
     QFile temp;
-    if (!createTemporaryBeside(params.outputPath, &temp, &reason)) {
+    if (!createTemporaryBeside(params.outputPath, &temp, &reason, control.temporaryFile)) {
         sox_close(in);
         return finish(kFailed, &r, reason);
     }
-    if (control.temporaryFile)
-        control.temporaryFile(temp.fileName());
 
     const ChainOutcome chain = runSoxChain(in, params, temp.fileName(), identityOfDescriptor(temp.handle()),
                                            expectedSamples, control);

@@ -68,12 +68,16 @@ QString temporaryNameBeside(const QString &outputPath)
         + QString::number(random, 36) + QLatin1String(".part");
 }
 
-bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *error)
+bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *error,
+                           const std::function<void(const QString &)> &announce)
 {
     // A name that is taken is someone else's file (or a trap): never touch it, draw again.
     for (int attempt = 0; attempt < 8; ++attempt) {
         bool exists = false;
-        if (createExclusiveFile(temporaryNameBeside(outputPath), file, &exists, error))
+        const QString name = temporaryNameBeside(outputPath);
+        if (announce)
+            announce(name);
+        if (createExclusiveFile(name, file, &exists, error))
             return true;
         if (!exists)
             break;

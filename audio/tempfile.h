@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class QFile;
 
 // Which file an open descriptor or a path really is, so that a file swapped in by
@@ -31,8 +33,11 @@ bool createExclusiveFile(const QString &path, QFile *file, bool *exists, QString
 // An unpredictable hidden name in the output's folder: "<folder>/.<name>.<random>.part".
 QString temporaryNameBeside(const QString &outputPath);
 
-// Creates and opens (read-write) a new temporary file beside outputPath.
-bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *error);
+// Creates and opens (read-write) a new temporary file beside outputPath. Each name is
+// passed to announce (when given) before the file is created, so that a supervisor that
+// kills this process at any moment knows what to clean up.
+bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *error,
+                           const std::function<void(const QString &)> &announce = {});
 
 // Moves from over to in one step (rename(2)): an existing file at to is replaced only
 // now that from is complete, and a link at to is replaced, never followed.
