@@ -21,5 +21,5 @@ cmake --build build-asan -j"$jobs"
 echo "== ThreadSanitizer (controller and bridge)"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)/tests/tsan.supp"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVTC_SANITIZE=thread -DVTC_BUILD_BENCH=OFF
-cmake --build build-tsan -j"$jobs" --target tst_core tst_workerclient tst_bridge vtc_fakeworker vesk-tarnel-worker
-(cd build-tsan && ctest --output-on-failure -R 'tst_(core|workerclient|bridge)')
+cmake --build build-tsan -j"$jobs" --target tst_core tst_workerclient tst_bridge tst_realfiles vtc_fakeworker vesk-tarnel-worker
+(cd build-tsan && ctest --output-on-failure -R 'tst_(core|workerclient|bridge|realfiles)')
