@@ -4,14 +4,22 @@ import QtQuick.Layouts 1.15
 import "Theme.js" as Theme
 
 // The program's name, maker and version.
-Dialog {
+AppDialog {
     id: about
 
-    title: "About"
-    modal: true
-    standardButtons: Dialog.Close
-    anchors.centerIn: parent
-    width: 420
+    title: ""
+    width: 440
+    topPadding: 24
+
+    buttons: [
+        AppButton {
+            objectName: "aboutClose"
+            text: "Close"
+            primary: true
+            Accessible.name: "Close the About box"
+            onClicked: about.close()
+        }
+    ]
 
     RowLayout {
         anchors.fill: parent

@@ -105,6 +105,14 @@ QtObject {
         reindex();
     }
 
+    function firstIndexOf(state) {
+        for (var i = 0; i < model.count; ++i) {
+            if (model.get(i).state === state)
+                return i;
+        }
+        return -1;
+    }
+
     function pendingPaths() {
         var paths = [];
         for (var i = 0; i < model.count; ++i) {

@@ -5,7 +5,7 @@ import "Theme.js" as Theme
 
 // Asked before a batch whose outputs partly exist already: replace them, or convert only
 // the files whose output is still free.
-Dialog {
+AppDialog {
     id: dialog
 
     property var existing: []
@@ -15,8 +15,6 @@ Dialog {
 
     title: existing.length === 1 ? "An output file already exists"
                                  : existing.length + " output files already exist"
-    modal: true
-    anchors.centerIn: parent
     width: Math.min(560, parent ? parent.width - 80 : 560)
 
     ColumnLayout {
@@ -52,31 +50,29 @@ Dialog {
         }
     }
 
-    footer: Pane {
-        RowLayout {
-            anchors.fill: parent
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            AppButton {
-                text: "Cancel"
-                Accessible.name: "Do not start the conversion"
-                onClicked: dialog.reject()
+    buttons: [
+        AppButton {
+            text: "Cancel"
+            Accessible.name: "Do not start the conversion"
+            onClicked: dialog.reject()
+        },
+        AppButton {
+            objectName: "skipExistingButton"
+            text: "Skip these files"
+            Accessible.name: "Convert only the files whose output does not exist"
+            onClicked: {
+                dialog.close();
+                dialog.sgSkipExisting();
             }
-            AppButton {
-                objectName: "skipExistingButton"
-                text: "Skip these files"
-                Accessible.name: "Convert only the files whose output does not exist"
-                onClicked: { dialog.close(); dialog.sgSkipExisting(); }
-            }
-            AppButton {
-                objectName: "overwriteButton"
-                text: "Overwrite"
-                primary: true
-                Accessible.name: "Overwrite the existing output files"
-                onClicked: dialog.accept()
-            }
+        },
+        AppButton {
+            objectName: "overwriteButton"
+            text: "Overwrite"
+            primary: true
+            Accessible.name: "Overwrite the existing output files"
+            onClicked: dialog.accept()
         }
-    }
+    ]
 
     onAccepted: sgOverwrite()
 }

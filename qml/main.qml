@@ -118,6 +118,10 @@ ApplicationWindow {
             files.endBatch();
             cancelling = false;
             showSummary = commandError === "";
+            // The first failure is what the user wants to read next.
+            var failed = files.firstIndexOf("failed");
+            if (failed >= 0)
+                fileList.view.positionViewAtIndex(failed, ListView.Contain);
         }
         function onSgResampStarted(fileName) { files.started(fileName); }
         function onSgProgress(fileName, fraction) { files.progressed(fileName, fraction); }
