@@ -26,6 +26,8 @@ Rectangle {
     Accessible.role: Accessible.ListItem
     Accessible.name: model.name + ", " + Logic.stateText(model.state)
                      + (model.reason !== "" ? ": " + model.reason : "")
+                     + (model.formatError !== "" ? ", unreadable header: " + model.formatError
+                                                 : model.formatText !== "" ? ", " + model.formatText : "")
     Accessible.selected: model.selected
 
     MouseArea {
