@@ -27,9 +27,16 @@ for target in $targets; do
   rm -rf "$work"
   mkdir -p "$work" "$artifacts"
   cp tests/fuzz/corpus/"$target"/* "$work"/
+  # libsox hangs on some damaged headers and allocates what others declare; the program
+  # runs it in a worker process that is killed for that (stall timeout, memory limit). The
+  # worker target does the same: it fuzzes in a child process that is replaced after a
+  # hang or an exhausted memory limit, which are counted, not fatal. Crashes still are.
+  extra=""
+  [ "$target" = fuzz_worker ] && extra="-fork=1 -ignore_timeouts=1 -ignore_ooms=1"
   echo "== $target for ${seconds} s"
-  if ! build-fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-       -max_len=4096 -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" \
+  # shellcheck disable=SC2086
+  if ! build-fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+       -max_len=4096 -print_final_stats=1 -artifact_prefix="$artifacts/" $extra "$work" \
        > build-fuzz/fuzz/"$target".log 2>&1; then
     failed="$failed $target"
     tail -n 60 build-fuzz/fuzz/"$target".log

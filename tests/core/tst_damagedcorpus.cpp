@@ -163,6 +163,12 @@ private slots:
         // libsox allocates the declared header size at once and exits when that fails.
         QTest::addRow("AU header declaring a 4 GiB header") << "huge-header.au" << au << "ran out of memory" << true;
 
+        // Found by fuzzing: libsox's AIFF reader loops for good over a comment chunk whose
+        // size runs far past the end of the file, before any progress can be reported.
+        QTest::addRow("AIFF comment chunk larger than the file")
+            << "endless.aiff" << QByteArray::fromHex("464f524d000003c041494646434f4d54d40000fe")
+            << "stopped responding" << false;
+
         const QByteArray wav = soxOutput(QStringLiteral("base.wav"));
         QTest::addRow("WAV declaring 100 channels") << "channels.wav" << patched(wav, 22, QByteArray::fromHex("6400"))
                                                     << "100 channels" << false;
