@@ -20,6 +20,19 @@ namespace {
 
 constexpr int kStallTimeoutMs = 3000;   // a hung decoder costs a test little
 
+// Built with a sanitizer, as the worker then is: it runs without its memory limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 int corpusSize()
 {
     bool ok = false;
@@ -117,6 +130,11 @@ private slots:
             }
         }
 
+        // A sanitizer's report ends the worker as a crash would; in those builds, where
+        // that is what is looked for, no worker may crash on this corpus.
+        if (kSanitized)
+            QCOMPARE(crashed, 0);
+
         // The outputs: exactly those of the converted files, each complete and in the
         // requested format as python's wave module reads it.
         QStringList expectedOutputs;
@@ -187,12 +205,8 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, reasonPart);
         QFETCH(bool, needsMemoryLimit);
-#if defined(__SANITIZE_ADDRESS__)
-        if (needsMemoryLimit)
-            QSKIP("under AddressSanitizer the worker runs without its memory limit");
-#else
-        Q_UNUSED(needsMemoryLimit)
-#endif
+        if (needsMemoryLimit && kSanitized)
+            QSKIP("under a sanitizer the worker runs without its memory limit");
         QTemporaryDir dir;
         const QString input = dir.filePath(name);
         QFile file(input);

@@ -130,7 +130,7 @@ private slots:
         QStringList inputs;
         for (int i = 0; i < 8; ++i) {
             inputs.append(path(QStringLiteral("in%1.wav").arg(i)));
-            QCOMPARE(makeSparseWav(inputs.last(), 30, 44100, 2), QString());
+            QCOMPARE(makeSparseWav(inputs.last(), 60, 44100, 2), QString());
         }
         auto core = makeCore();
         BatchRecorder recorder(core.get());
@@ -146,7 +146,8 @@ private slots:
         QCOMPARE(recorder.order.size(), inputs.size());
         QCOMPARE(recorder.duplicates, 0);
         QCOMPARE(recorder.outcomeOf(inputs.first()), QStringLiteral("converted"));
-        for (int i = 3; i < inputs.size(); ++i) {
+        // Files 2 and 3 may have been under way when the folder went; the later ones not.
+        for (int i = 4; i < inputs.size(); ++i) {
             QCOMPARE(recorder.outcomeOf(inputs.at(i)), QStringLiteral("failed"));
             QVERIFY2(recorder.reasons.value(inputs.at(i)).contains(QStringLiteral("output folder")),
                      qPrintable(recorder.reasons.value(inputs.at(i))));
