@@ -22,12 +22,39 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 namespace realworker {
 
 inline QString workerPath()
 {
     return QStringLiteral(VTC_APP_DIR "/vesk-tarnel-worker");
+}
+
+// A Core converting through real worker processes that are taken for hung after 10 s.
+inline std::unique_ptr<Core> makeCore(int parallelism = 1)
+{
+    return std::make_unique<Core>(Core::workerFactory(workerPath(), 10000), parallelism);
+}
+
+constexpr int kBatchTimeoutMs = 120000;
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Sample frames in a complete output file (16-bit stereo unless told otherwise).
+inline qint64 framesIn(const QString &path, int bytesPerFrame = 4)
+{
+    return (QFileInfo(path).size() - 44) / bytesPerFrame;
 }
 
 // Runs the sox command line; returns its error output when it fails, else an empty string.
