@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -36,12 +35,6 @@ struct Tally
     int cancelled = 0;
     QString commandError;
 };
-
-long maxRssKib(int who)
-{
-    rusage usage{};
-    return getrusage(who, &usage) == 0 ? usage.ru_maxrss : -1;
-}
 
 } // namespace
 
@@ -123,10 +116,6 @@ int main(int argc, char *argv[])
         core.slConvertFields(fields);
         app.exec();
     }
-    // The Core has ended and reaped its workers: their peaks are in the children's usage.
-    QTextStream(stdout) << "maxrss_kib self=" << maxRssKib(RUSAGE_SELF)
-                        << " largest_worker=" << maxRssKib(RUSAGE_CHILDREN) << "\n";
-
     if (!tally.commandError.isEmpty()) {
         QTextStream(stdout) << "COMMAND REFUSED: " << tally.commandError << "\n";
         return 1;

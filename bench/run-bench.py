@@ -86,11 +86,24 @@ def make_corpus(corpus, case):
 
 # ---- measuring ------------------------------------------------------------------------
 
-def rss_kib(pid):
+PAGE_KIB = os.sysconf("SC_PAGE_SIZE") // 1024
+
+
+def resident_kib(pid):
+    """VmRSS of a process in KiB (from statm, the cheapest to read), 0 when it is gone."""
+    try:
+        with open(f"/proc/{pid}/statm") as f:
+            return int(f.read().split()[1]) * PAGE_KIB
+    except (OSError, IndexError, ValueError):
+        return 0
+
+
+def high_water_kib(pid):
+    """VmHWM of a process in KiB: the most it has been resident, 0 when it is gone."""
     try:
         with open(f"/proc/{pid}/status") as f:
             for line in f:
-                if line.startswith("VmRSS:"):
+                if line.startswith("VmHWM:"):
                     return int(line.split()[1])
     except OSError:
         pass
@@ -112,20 +125,26 @@ def stat_of(pid):
 class TreeSampler:
     """Samples the resident memory of a process and all its descendants together.
 
-    New processes get higher pids, so only pids above the root's are looked at, and each
-    pid's parent is read once. A child that has not yet run exec shares its parent's memory
-    (posix_spawn uses vfork): it is counted only once its command name differs.
+    Every call reads the resident size of the processes known to be in the tree; every
+    fifth call also looks for new descendants and reads each one's own peak. New processes
+    get higher pids, so only pids above the root's are looked at, and each pid's parent is
+    read once. A child that has not yet run exec shares its parent's memory (posix_spawn
+    uses vfork): it is counted only once its command name differs from the parent's.
+    The sampler costs well under a millisecond of CPU per call.
     """
 
     def __init__(self, root):
         self.root = root
         self.root_comm = stat_of(root)[1] if stat_of(root) else ""
         self.tree = {root}
+        self.running = {root}   # pids of the tree that have their own memory
         self.unrelated = set()
+        self.calls = 0
         self.peak_kib = 0
         self.peak_processes = 1
+        self.high_water = {}    # pid: its own peak, as last seen
 
-    def sample(self):
+    def discover(self):
         for entry in os.listdir("/proc"):
             if not entry.isdigit():
                 continue
@@ -133,19 +152,26 @@ class TreeSampler:
             if pid <= self.root or pid in self.tree or pid in self.unrelated:
                 continue
             st = stat_of(pid)
-            if st is None:
-                continue
-            (self.tree if st[0] in self.tree else self.unrelated).add(pid)
+            if st is not None:
+                (self.tree if st[0] in self.tree else self.unrelated).add(pid)
+        for pid in self.tree - self.running:
+            st = stat_of(pid)
+            if st is not None and st[1] != self.root_comm:
+                self.running.add(pid)
+
+    def sample(self):
+        look_around = self.calls % 5 == 0
+        self.calls += 1
+        if look_around:
+            self.discover()
         total, counted = 0, 0
-        for pid in list(self.tree):
-            if pid != self.root:
-                st = stat_of(pid)
-                if st is None or st[1] == self.root_comm:
-                    continue
-            kib = rss_kib(pid)
+        for pid in self.running:
+            kib = resident_kib(pid)
             if kib:
                 total += kib
                 counted += 1
+                if look_around:
+                    self.high_water[pid] = max(self.high_water.get(pid, 0), high_water_kib(pid))
         if total > self.peak_kib:
             self.peak_kib, self.peak_processes = total, counted
 
@@ -153,33 +179,47 @@ class TreeSampler:
 def run_tree(command, stdout_path):
     """Runs one command, sampling its process tree every 10 ms.
 
-    Returns (seconds, peak tree KiB, processes at the peak, exit status, rusage)."""
+    Returns (seconds, peak tree KiB, processes at the peak, sum of each process's own peak
+    in KiB, exit status). The sum of the processes' own peaks bounds the true peak from
+    above, should the sampling have missed a moment."""
     with open(stdout_path, "wb") as out:
         start = time.perf_counter()
         proc = subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT)
         sampler = TreeSampler(proc.pid)
         while True:
-            pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+            pid, status = os.waitpid(proc.pid, os.WNOHANG)
             if pid:
                 break
             sampler.sample()
             time.sleep(0.01)
         seconds = time.perf_counter() - start
         proc.returncode = os.waitstatus_to_exitcode(status)
-    return seconds, sampler.peak_kib, sampler.peak_processes, proc.returncode, usage
+    return (seconds, sampler.peak_kib, sampler.peak_processes,
+            sum(sampler.high_water.values()), proc.returncode)
 
 
 def run_each(commands):
-    """Runs commands one after another, as a shell loop. Returns (seconds, peak KiB)."""
-    peak = 0
+    """Runs commands one after another, as a shell loop would. Returns the seconds."""
     start = time.perf_counter()
     for command in commands:
-        proc = subprocess.Popen(command, stdin=subprocess.DEVNULL)
-        _, status, usage = os.wait4(proc.pid, 0)
-        if os.waitstatus_to_exitcode(status) != 0:
+        if subprocess.run(command, stdin=subprocess.DEVNULL).returncode != 0:
             sys.exit(f"failed: {' '.join(command)}")
-        peak = max(peak, usage.ru_maxrss)
-    return time.perf_counter() - start, peak
+    return time.perf_counter() - start
+
+
+def peak_of_each(commands, scratch):
+    """The largest peak resident memory (KiB) of the commands, each run once, untimed.
+
+    A child's own rusage would also count the memory of this Python process it was forked
+    from, so /usr/bin/time (a small process) reports each command's peak instead."""
+    peak = 0
+    report = os.path.join(scratch, "time.txt")
+    for command in commands:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + command,
+                       stdin=subprocess.DEVNULL, check=True)
+        peak = max(peak, int(open(report).read().split()[-1]))
+    os.remove(report)
+    return peak
 
 
 def fresh_folder(path):
@@ -216,17 +256,12 @@ def ours_command(bin_dir, case, files, folder, jobs=None):
 
 def run_ours(bin_dir, case, files, folder, log_path, jobs=None):
     fresh_folder(folder)
-    seconds, peak, processes, status, usage = run_tree(
+    seconds, peak, processes, bound, status = run_tree(
         ours_command(bin_dir, case, files, folder, jobs), log_path)
-    text = open(log_path, errors="replace").read()
     if status != 0:
-        sys.stdout.write(text)
+        sys.stdout.write(open(log_path, errors="replace").read())
         sys.exit(f"our converter failed on {case.name} (exit status {status})")
-    # The driver's own peak and its largest worker's, from getrusage: a cross-check of the
-    # sampled peak, which cannot be below either of them.
-    own = dict(part.split("=") for line in text.splitlines() if line.startswith("maxrss_kib")
-               for part in line.split()[1:])
-    return seconds, peak, processes, int(own.get("self", 0)), int(own.get("largest_worker", 0))
+    return seconds, peak, processes, bound
 
 
 # ---- checks of our output -------------------------------------------------------------
@@ -331,44 +366,44 @@ def main():
         folders = {tool: os.path.join(work, tool) for tool in ("ours", "sox", "ffmpeg")}
         times = {tool: [] for tool in folders}
         peaks = {tool: 0 for tool in folders}
-        ours_processes = 1
-        rusage_peaks = [0, 0]
+        ours_processes, ours_bound = 1, 0
         log(f"{case.name}: {case.title}, {args.rounds} rounds")
         for r in range(args.rounds):
             # Rotate the order from round to round so that no tool always runs first.
             order = ["ours", "sox", "ffmpeg"][r % 3:] + ["ours", "sox", "ffmpeg"][:r % 3]
             for tool in order:
                 if tool == "ours":
-                    seconds, peak, processes, own, worker = run_ours(
+                    seconds, peak, processes, bound = run_ours(
                         bin_dir, case, files, folders["ours"], os.path.join(work, "ours.log"),
                         args.jobs)
                     if peak > peaks["ours"]:
-                        ours_processes = processes
-                    rusage_peaks = [max(rusage_peaks[0], own), max(rusage_peaks[1], worker)]
+                        peaks["ours"], ours_processes = peak, processes
+                    ours_bound = max(ours_bound, bound)
                 else:
                     make = sox_commands if tool == "sox" else ffmpeg_commands
-                    seconds, peak = run_each(make(case, files, fresh_folder(folders[tool])))
+                    seconds = run_each(make(case, files, fresh_folder(folders[tool])))
                 times[tool].append(seconds)
-                peaks[tool] = max(peaks[tool], peak)
             log(f"  round {r + 1}: " + "  ".join(f"{t} {times[t][-1]:.2f} s" for t in folders))
         problems = check_outputs(bin_dir, case, files, folders["ours"], work)
-        for tool in ("sox", "ffmpeg"):
+        for tool, make in (("sox", sox_commands), ("ffmpeg", ffmpeg_commands)):
+            peaks[tool] = peak_of_each(make(case, files, fresh_folder(folders[tool])), work)
             shutil.rmtree(folders[tool], ignore_errors=True)
         results[case.name] = (case, {t: statistics.median(v) for t, v in times.items()},
                               {t: min(v) for t, v in times.items()}, peaks,
-                              (ours_processes, rusage_peaks), problems)
+                              (ours_processes, ours_bound), problems)
 
     log("")
     log(f"{'case':<10}{'tool':<8}{'median s':>10}{'min s':>9}{'ours/tool':>11}{'peak MiB':>10}")
-    for name, (case, median, fastest, peaks, (processes, own), _) in results.items():
+    for name, (case, median, fastest, peaks, (processes, bound), _) in results.items():
         for tool in ("ours", "sox", "ffmpeg"):
             ratio = "" if tool == "ours" else f"{median['ours'] / median[tool]:.2f}"
-            note = (f"  ({processes} processes at the peak; alone: driver {own[0] / 1024:.1f}, "
-                    f"largest worker {own[1] / 1024:.1f})") if tool == "ours" else ""
+            note = (f"  ({processes} processes; sum of their own peaks "
+                    f"{bound / 1024:.1f})") if tool == "ours" else ""
             log(f"{name:<10}{tool:<8}{median[tool]:>10.2f}{fastest[tool]:>9.2f}{ratio:>11}"
                 f"{peaks[tool] / 1024:>10.1f}{note}")
-    log("peak MiB: ours = the driver and all its workers together at one moment (sampled every "
-        "10 ms); sox, ffmpeg = the largest single process (wait4)")
+    log("peak MiB: ours = the driver and all its workers resident together at one moment "
+        "(sampled every 10 ms);\n          sox, ffmpeg = the largest peak of one process "
+        "(/usr/bin/time, in an untimed pass)")
     log("")
     ratio = {n: {t: m["ours"] / m[t] for t in ("sox", "ffmpeg")} for n, (_, m, *_) in results.items()}
     goals = []
