@@ -36,9 +36,13 @@ QString checkLayout(const WavLayout &layout, const WavTarget &target, qint64 exp
 bool rewriteInPlace(QFile &file, const QByteArray &header, qint64 payload, QString *error)
 {
     const qint64 pad = payload & 1;
+    const qint64 size = 44 + payload + pad;
+    // A complete temporary file already has its final size. Truncating a file to its own
+    // size is not free: the file system waits for its last block to finish being written
+    // out, so it is only done when something follows the samples.
     const bool ok = file.seek(0) && file.write(header) == header.size()
         && (!pad || (file.seek(44 + payload) && file.write("\0", 1) == 1))
-        && file.resize(44 + payload + pad) && file.flush();
+        && (file.size() == size || file.resize(size)) && file.flush();
     if (!ok)
         *error = QStringLiteral("cannot write the output: %1").arg(file.errorString());
     return ok;

@@ -158,6 +158,7 @@ sox_format_t *openTemporaryForWriting(const ConvertParams &p, const QString &pat
         *error = QStringLiteral("the temporary file %1 was replaced by another file").arg(path);
         return nullptr;
     }
+    skipFlushOnClose(fileno(static_cast<FILE *>(out->fp)));
     return out;
 }
 

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +57,14 @@ bool createExclusiveFile(const QString &path, QFile *file, bool *exists, QString
     const QFileInfo there(path);
     *exists = there.exists() || there.isSymLink();
     return false;
+}
+
+void skipFlushOnClose(int fd)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const int again = ::open(self.constData(), O_RDONLY | O_CLOEXEC);
+    if (again >= 0)
+        ::close(again);
 }
 
 QString temporaryNameBeside(const QString &outputPath)

@@ -30,6 +30,14 @@ FileIdentity identityOfPath(const QString &path);   // the path itself, links no
 // *exists tells, on failure, whether something was already there.
 bool createExclusiveFile(const QString &path, QFile *file, bool *exists, QString *error);
 
+// Reopening a file by name with truncation (as libsox does with the temporary file) makes
+// ext4 send the whole file to the disk when it is closed, and block the close until that is
+// under way: its guard for programs that rewrite files in place. Called while the file is
+// still empty, this spends that guard on nothing by opening and closing another descriptor
+// of the same file (through fd, not by name). The finished file is written out as any
+// other; replacing an existing output by rename still has ext4's guard for renames.
+void skipFlushOnClose(int fd);
+
 // An unpredictable hidden name in the output's folder: "<folder>/.<name>.<random>.part".
 QString temporaryNameBeside(const QString &outputPath);
 
