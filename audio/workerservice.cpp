@@ -1,5 +1,6 @@
 #include "audio/workerservice.h"
 
+#include "audio/fdio.h"
 #include "audio/fileconverter.h"
 #include "audio/workerprotocol.h"
 
@@ -8,28 +9,6 @@
 #include <cerrno>
 #include <unistd.h>
 
-namespace {
-
-// Writes all of the bytes, retrying after interruptions. The supervisor reads every
-// event; a lost "tmp" event would leave a temporary file behind after a kill.
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-} // namespace
-
 void handleWorkerRequest(const QByteArray &line, int outFd, FileConverter &converter)
 {
     const WorkerRequest request = decodeRequest(line);
@@ -37,6 +16,8 @@ void handleWorkerRequest(const QByteArray &line, int outFd, FileConverter &conve
     case WorkerRequest::Convert: {
         ConvertControl control;
         control.progress = [outFd](double f) { writeAll(outFd, encodeProgressEvent(f)); };
+        // Every event reaches the supervisor: a lost "tmp" event would leave a temporary
+        // file behind after a kill.
         control.temporaryFile = [outFd](const QString &path) {
             writeAll(outFd, encodeTemporaryEvent(path));
         };

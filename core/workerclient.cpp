@@ -1,5 +1,6 @@
 #include "core/workerclient.h"
 
+#include "audio/fdio.h"
 #include "audio/workerprotocol.h"
 
 #include <QDebug>
@@ -104,18 +105,7 @@ bool WorkerClient::ensureStarted(QString *error)
 
 bool WorkerClient::send(const QByteArray &line)
 {
-    const char *p = line.constData();
-    qsizetype left = line.size();
-    while (left > 0) {
-        const ssize_t n = ::write(toWorker, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
+    return writeAll(toWorker, line);
 }
 
 WorkerClient::Outcome WorkerClient::nextEvent(QByteArray *line, const ConvertControl &control)
