@@ -97,7 +97,8 @@ private slots:
                 sinceClose.start();
         }
         QVERIFY2(sinceClose.isValid(), errors.constData());
-        QVERIFY(app.waitForFinished(5000));
+        // It may have ended while its last words were read; waitForFinished is false then.
+        QVERIFY(app.state() == QProcess::NotRunning || app.waitForFinished(5000));
         const qint64 closeMs = sinceClose.elapsed();
         QVERIFY2(closeMs < 2000, qPrintable(QStringLiteral("the process took %1 ms to end").arg(closeMs)));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
