@@ -14,6 +14,7 @@ byte-identical between a parallel and a sequential (--jobs 1) run.
 import argparse
 import datetime
 import os
+import resource
 import shutil
 import statistics
 import struct
@@ -174,6 +175,46 @@ class TreeSampler:
                     self.high_water[pid] = max(self.high_water.get(pid, 0), high_water_kib(pid))
         if total > self.peak_kib:
             self.peak_kib, self.peak_processes = total, counted
+
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+class OtherLoad:
+    """How many cores the rest of the machine kept busy over a span of time: the machine's
+    busy time (/proc/stat) minus the CPU time of this script and of its children. On a
+    shared machine a second tool process gets a second core only when nobody else wants it,
+    so every timing is printed with this figure beside it."""
+
+    def __init__(self):
+        self.start = self.snapshot()
+
+    @staticmethod
+    def snapshot():
+        with open("/proc/stat") as f:
+            ticks = [int(x) for x in f.readline().split()[1:9]]
+        busy = (sum(ticks) - ticks[3] - ticks[4]) / CLOCK_TICKS   # all but idle and iowait
+        own = resource.getrusage(resource.RUSAGE_SELF)
+        children = resource.getrusage(resource.RUSAGE_CHILDREN)
+        mine = own.ru_utime + own.ru_stime + children.ru_utime + children.ru_stime
+        return busy, mine, time.perf_counter()
+
+    def cores(self):
+        busy0, mine0, t0 = self.start
+        busy1, mine1, t1 = self.snapshot()
+        return max(0.0, ((busy1 - busy0) - (mine1 - mine0)) / max(t1 - t0, 1e-6))
+
+
+def wait_for_quiet(limit_seconds, threshold=0.3):
+    """Waits, up to limit_seconds, until the rest of the machine keeps less than threshold
+    cores busy over half a second. Returns the load it last saw."""
+    deadline = time.perf_counter() + limit_seconds
+    while True:
+        load = OtherLoad()
+        time.sleep(0.5)
+        cores = load.cores()
+        if cores < threshold or time.perf_counter() >= deadline:
+            return cores
 
 
 def run_tree(command, stdout_path):
@@ -346,6 +387,9 @@ def main():
                         help="folder of vtc-bench-convert and vesk-tarnel-worker")
     parser.add_argument("--cases", default=",".join(c.name for c in CASES),
                         help="comma-separated cases to run (default: all)")
+    parser.add_argument("--wait-quiet", type=float, default=10, metavar="SECONDS",
+                        help="before each run, wait up to this long for the rest of the machine "
+                             "to leave the cores free (default 10)")
     parser.add_argument("--jobs", type=int, default=None,
                         help="files our converter converts at once (default: its own choice)")
     args = parser.parse_args()
@@ -365,6 +409,7 @@ def main():
         work = os.path.join(args.corpus, case.name, "out")
         folders = {tool: os.path.join(work, tool) for tool in ("ours", "sox", "ffmpeg")}
         times = {tool: [] for tool in folders}
+        others = {tool: [] for tool in folders}
         peaks = {tool: 0 for tool in folders}
         ours_processes, ours_bound = 1, 0
         log(f"{case.name}: {case.title}, {args.rounds} rounds")
@@ -372,6 +417,11 @@ def main():
             # Rotate the order from round to round so that no tool always runs first.
             order = ["ours", "sox", "ffmpeg"][r % 3:] + ["ours", "sox", "ffmpeg"][:r % 3]
             for tool in order:
+                if tool != "ours":
+                    make = sox_commands if tool == "sox" else ffmpeg_commands
+                    commands = make(case, files, fresh_folder(folders[tool]))
+                wait_for_quiet(args.wait_quiet)
+                load = OtherLoad()
                 if tool == "ours":
                     seconds, peak, processes, bound = run_ours(
                         bin_dir, case, files, folders["ours"], os.path.join(work, "ours.log"),
@@ -380,30 +430,35 @@ def main():
                         peaks["ours"], ours_processes = peak, processes
                     ours_bound = max(ours_bound, bound)
                 else:
-                    make = sox_commands if tool == "sox" else ffmpeg_commands
-                    seconds = run_each(make(case, files, fresh_folder(folders[tool])))
+                    seconds = run_each(commands)
+                others[tool].append(load.cores())
                 times[tool].append(seconds)
-            log(f"  round {r + 1}: " + "  ".join(f"{t} {times[t][-1]:.2f} s" for t in folders))
+            log(f"  round {r + 1}: " + "  ".join(
+                f"{t} {times[t][-1]:.2f} s ({others[t][-1]:.1f})" for t in folders))
         problems = check_outputs(bin_dir, case, files, folders["ours"], work)
         for tool, make in (("sox", sox_commands), ("ffmpeg", ffmpeg_commands)):
             peaks[tool] = peak_of_each(make(case, files, fresh_folder(folders[tool])), work)
             shutil.rmtree(folders[tool], ignore_errors=True)
         results[case.name] = (case, {t: statistics.median(v) for t, v in times.items()},
                               {t: min(v) for t, v in times.items()}, peaks,
-                              (ours_processes, ours_bound), problems)
+                              (ours_processes, ours_bound),
+                              {t: statistics.median(v) for t, v in others.items()}, problems)
 
     log("")
-    log(f"{'case':<10}{'tool':<8}{'median s':>10}{'min s':>9}{'ours/tool':>11}{'peak MiB':>10}")
-    for name, (case, median, fastest, peaks, (processes, bound), _) in results.items():
+    log(f"{'case':<10}{'tool':<8}{'median s':>10}{'min s':>9}{'ours/tool':>11}{'peak MiB':>10}"
+        f"{'others':>8}")
+    for name, (case, median, fastest, peaks, (processes, bound), other, _) in results.items():
         for tool in ("ours", "sox", "ffmpeg"):
             ratio = "" if tool == "ours" else f"{median['ours'] / median[tool]:.2f}"
             note = (f"  ({processes} processes; sum of their own peaks "
                     f"{bound / 1024:.1f})") if tool == "ours" else ""
             log(f"{name:<10}{tool:<8}{median[tool]:>10.2f}{fastest[tool]:>9.2f}{ratio:>11}"
-                f"{peaks[tool] / 1024:>10.1f}{note}")
+                f"{peaks[tool] / 1024:>10.1f}{other[tool]:>8.1f}{note}")
     log("peak MiB: ours = the driver and all its workers resident together at one moment "
         "(sampled every 10 ms);\n          sox, ffmpeg = the largest peak of one process "
-        "(/usr/bin/time, in an untimed pass)")
+        "(/usr/bin/time, in an untimed pass)\n"
+        "others: cores kept busy by the rest of the machine during the runs (median); "
+        "the same figure is in brackets after each round's times")
     log("")
     ratio = {n: {t: m["ours"] / m[t] for t in ("sox", "ffmpeg")} for n, (_, m, *_) in results.items()}
     goals = []
@@ -426,7 +481,7 @@ def main():
         log(line)
     log("")
     failed_checks = False
-    for name, (case, *_, problems) in results.items():
+    for name, (*_, problems) in results.items():
         if problems:
             failed_checks = True
             for p in problems:
