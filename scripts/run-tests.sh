@@ -23,3 +23,6 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVTC_SANITIZE=thread -DVTC_BUILD_BENCH=OFF
 cmake --build build-tsan -j"$jobs" --target tst_core tst_workerclient tst_bridge tst_realfiles vtc_fakeworker vesk-tarnel-worker
 (cd build-tsan && ctest --output-on-failure -R 'tst_(core|workerclient|bridge|realfiles)')
+
+echo "== Fuzzing (libFuzzer, bounded time per target)"
+scripts/run-fuzz.sh 45
