@@ -20,6 +20,7 @@ import statistics
 import struct
 import subprocess
 import sys
+import threading
 import time
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -123,46 +124,53 @@ def stat_of(pid):
     return int(text[close + 2:].split()[1]), comm
 
 
-class TreeSampler:
-    """Samples the resident memory of a process and all its descendants together.
+class TreeSampler(threading.Thread):
+    """Samples, every 10 ms while a tool runs, the resident memory of all the processes
+    this script started and their descendants, together.
 
-    Every call reads the resident size of the processes known to be in the tree; every
-    fifth call also looks for new descendants and reads each one's own peak. New processes
-    get higher pids, so only pids above the root's are looked at, and each pid's parent is
-    read once. A child that has not yet run exec shares its parent's memory (posix_spawn
-    uses vfork): it is counted only once its command name differs from the parent's.
-    The sampler costs well under a millisecond of CPU per call.
+    It runs beside every timed run of every tool, so that each bears the same cost of being
+    watched (a fraction of a millisecond of CPU per sample). Each sample reads the resident
+    size of the processes known to be in the tree; every fifth also looks for new
+    descendants and reads each one's own peak. A child that has not yet run exec shares
+    its parent's memory (vfork): it is counted only once its command name differs from its
+    parent's. The peak it finds is what the driver and its workers held at one moment.
     """
 
-    def __init__(self, root):
-        self.root = root
-        self.root_comm = stat_of(root)[1] if stat_of(root) else ""
-        self.tree = {root}
-        self.running = {root}   # pids of the tree that have their own memory
+    def __init__(self):
+        super().__init__(daemon=True)
+        self.root = os.getpid()
+        self.parent = {}          # pid of the tree: its parent
+        self.comm = {self.root: stat_of(self.root)[1]}
+        self.running = set()      # pids of the tree that have their own memory
         self.unrelated = set()
-        self.calls = 0
         self.peak_kib = 0
-        self.peak_processes = 1
-        self.high_water = {}    # pid: its own peak, as last seen
+        self.peak_processes = 0
+        self.high_water = {}      # pid: its own peak, as last seen
+        self.done = threading.Event()
 
     def discover(self):
+        known = self.comm.keys()
         for entry in os.listdir("/proc"):
             if not entry.isdigit():
                 continue
             pid = int(entry)
-            if pid <= self.root or pid in self.tree or pid in self.unrelated:
+            if pid in known or pid in self.unrelated:
                 continue
             st = stat_of(pid)
-            if st is not None:
-                (self.tree if st[0] in self.tree else self.unrelated).add(pid)
-        for pid in self.tree - self.running:
-            st = stat_of(pid)
-            if st is not None and st[1] != self.root_comm:
-                self.running.add(pid)
+            if st is None:
+                continue
+            if st[0] in known:
+                self.parent[pid], self.comm[pid] = st
+            else:
+                self.unrelated.add(pid)
+        for pid, parent in self.parent.items():
+            if pid not in self.running:
+                st = stat_of(pid)
+                if st is not None and st[1] != self.comm.get(parent):
+                    self.comm[pid] = st[1]
+                    self.running.add(pid)
 
-    def sample(self):
-        look_around = self.calls % 5 == 0
-        self.calls += 1
+    def sample(self, look_around):
         if look_around:
             self.discover()
         total, counted = 0, 0
@@ -175,6 +183,16 @@ class TreeSampler:
                     self.high_water[pid] = max(self.high_water.get(pid, 0), high_water_kib(pid))
         if total > self.peak_kib:
             self.peak_kib, self.peak_processes = total, counted
+
+    def run(self):
+        calls = 0
+        while not self.done.wait(0.01):
+            self.sample(calls % 5 == 0)
+            calls += 1
+
+    def stop(self):
+        self.done.set()
+        self.join()
 
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -217,35 +235,33 @@ def wait_for_quiet(limit_seconds, threshold=0.3):
             return cores
 
 
-def run_tree(command, stdout_path):
-    """Runs one command, sampling its process tree every 10 ms.
+def run_watched(commands, stdout=None):
+    """Runs commands one after another, as a shell loop would, with a TreeSampler beside.
 
-    Returns (seconds, peak tree KiB, processes at the peak, sum of each process's own peak
-    in KiB, exit status). The sum of the processes' own peaks bounds the true peak from
-    above, should the sampling have missed a moment."""
-    with open(stdout_path, "wb") as out:
-        start = time.perf_counter()
-        proc = subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT)
-        sampler = TreeSampler(proc.pid)
-        while True:
-            pid, status = os.waitpid(proc.pid, os.WNOHANG)
-            if pid:
-                break
-            sampler.sample()
-            time.sleep(0.01)
-        seconds = time.perf_counter() - start
-        proc.returncode = os.waitstatus_to_exitcode(status)
+    Returns (seconds, peak KiB of the tree, processes at the peak, sum of each process's
+    own peak in KiB, exit status of the last command). The sum of the processes' own peaks
+    bounds the true peak from above, should the sampling have missed a moment."""
+    sampler = TreeSampler()
+    sampler.start()
+    start = time.perf_counter()
+    status = 0
+    for command in commands:
+        status = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=stdout,
+                                stderr=subprocess.STDOUT if stdout else None).returncode
+        if status != 0:
+            break
+    seconds = time.perf_counter() - start
+    sampler.stop()
     return (seconds, sampler.peak_kib, sampler.peak_processes,
-            sum(sampler.high_water.values()), proc.returncode)
+            sum(sampler.high_water.values()), status)
 
 
 def run_each(commands):
-    """Runs commands one after another, as a shell loop would. Returns the seconds."""
-    start = time.perf_counter()
-    for command in commands:
-        if subprocess.run(command, stdin=subprocess.DEVNULL).returncode != 0:
-            sys.exit(f"failed: {' '.join(command)}")
-    return time.perf_counter() - start
+    """Runs a tool's commands file by file. Returns the seconds."""
+    seconds, _, _, _, status = run_watched(commands)
+    if status != 0:
+        sys.exit(f"failed (exit status {status}): {' '.join(commands[0][:1])}")
+    return seconds
 
 
 def peak_of_each(commands, scratch):
@@ -297,8 +313,9 @@ def ours_command(bin_dir, case, files, folder, jobs=None):
 
 def run_ours(bin_dir, case, files, folder, log_path, jobs=None):
     fresh_folder(folder)
-    seconds, peak, processes, bound, status = run_tree(
-        ours_command(bin_dir, case, files, folder, jobs), log_path)
+    with open(log_path, "wb") as log_file:
+        seconds, peak, processes, bound, status = run_watched(
+            [ours_command(bin_dir, case, files, folder, jobs)], log_file)
     if status != 0:
         sys.stdout.write(open(log_path, errors="replace").read())
         sys.exit(f"our converter failed on {case.name} (exit status {status})")
