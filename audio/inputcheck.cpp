@@ -1,5 +1,7 @@
 #include "audio/inputcheck.h"
 
+#include "audio/aiffcheck.h"
+
 #include "wav/riffchunks.h"
 
 #include <QFile>
@@ -81,6 +83,11 @@ bool resolveInputPath(const QString &path, QString *resolved, QString *error)
     // would open some other file or none.
     if (canonical.isEmpty() || QFile::decodeName(QFile::encodeName(canonical)) != canonical) {
         *error = QStringLiteral("the input path %1 cannot be passed to the decoder").arg(path);
+        return false;
+    }
+    const QString damaged = aiffHeaderProblem(canonical);
+    if (!damaged.isEmpty()) {
+        *error = damaged;
         return false;
     }
     *resolved = canonical;

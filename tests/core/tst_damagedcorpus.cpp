@@ -182,10 +182,10 @@ private slots:
         QTest::addRow("AU header declaring a 4 GiB header") << "huge-header.au" << au << "ran out of memory" << true;
 
         // Found by fuzzing: libsox's AIFF reader loops for good over a comment chunk whose
-        // size runs far past the end of the file, before any progress can be reported.
+        // size runs far past the end of the file; it is refused before libsox reads it.
         QTest::addRow("AIFF comment chunk larger than the file")
             << "endless.aiff" << QByteArray::fromHex("464f524d000003c041494646434f4d54d40000fe")
-            << "stopped responding" << false;
+            << "AIFF header is damaged: its \"COMT\" chunk" << false;
 
         const QByteArray wav = soxOutput(QStringLiteral("base.wav"));
         QTest::addRow("WAV declaring 100 channels") << "channels.wav" << patched(wav, 22, QByteArray::fromHex("6400"))
