@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -48,7 +49,8 @@ int main(int argc, char *argv[])
         "Converts files through the converter's worker processes, as the window does."));
     parser.addHelpOption();
     const QCommandLineOption jobsOption(QStringLiteral("jobs"),
-        QStringLiteral("Files converted at once (default: the number of cores)."), QStringLiteral("n"));
+        QStringLiteral("Files converted at once (default: as the window, one per core, at most 8)."),
+        QStringLiteral("n"));
     const QCommandLineOption workerOption(QStringLiteral("worker"),
         QStringLiteral("The worker executable (default: vesk-tarnel-worker beside this program)."),
         QStringLiteral("path"));
@@ -70,7 +72,7 @@ int main(int argc, char *argv[])
     }
     bool jobsOk = true;
     const int jobs = parser.isSet(jobsOption) ? parser.value(jobsOption).toInt(&jobsOk)
-                                              : QThread::idealThreadCount();
+                                              : std::clamp(QThread::idealThreadCount(), 1, 8);
     if (!jobsOk || jobs < 1) {
         err << "vtc-bench-convert: --jobs wants a whole number of at least 1\n";
         return 2;
@@ -79,9 +81,6 @@ int main(int argc, char *argv[])
     // The workers inherit the environment: they stay as quiet as this program.
     if (quiet && qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "*.debug=false");
-    const QString worker = parser.isSet(workerOption)
-        ? parser.value(workerOption)
-        : QCoreApplication::applicationDirPath() + QStringLiteral("/vesk-tarnel-worker");
     const QString outputFolder = QDir(args.at(3)).absolutePath();
     if (!QDir().mkpath(outputFolder)) {
         err << "vtc-bench-convert: cannot create the output folder " << outputFolder << "\n";
@@ -97,7 +96,15 @@ int main(int argc, char *argv[])
 
     Tally tally;
     {
-        Core core(Core::workerFactory(worker), jobs);
+        // Without options, the very controller the window makes; otherwise the same with
+        // another worker or another number of files at once.
+        std::unique_ptr<Core> made = parser.isSet(jobsOption) || parser.isSet(workerOption)
+            ? std::make_unique<Core>(Core::workerFactory(parser.isSet(workerOption)
+                                                             ? parser.value(workerOption)
+                                                             : Core::defaultWorkerPath()),
+                                     jobs)
+            : std::make_unique<Core>();
+        Core &core = *made;
         QObject::connect(&core, &Core::sgResampReady, [&](const QString &) { ++tally.converted; });
         QObject::connect(&core, &Core::sgResampFailed, [&](const QString &file, const QString &reason) {
             ++tally.failed;
