@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -130,8 +131,14 @@ bool buildChain(sox_effects_chain_t *chain, sox_format_t *in, sox_format_t *out,
     return addEffect(chain, "output", 1, outArgs, &signal, &out->signal, error);
 }
 
+// libsox hands its output to stdio a few kilobytes at a time, and stdio passes every piece
+// at least as large as its own small buffer straight to write(2): one system call per
+// piece, and for each one ext4 updates the file's times in its journal. A large buffer
+// gathers the pieces into few large writes of the same bytes.
+constexpr size_t kOutputBufferBytes = size_t(1) << 20;
+
 sox_format_t *openTemporaryForWriting(const ConvertParams &p, const QString &path,
-                                      const FileIdentity &identity, QString *error)
+                                      const FileIdentity &identity, char *buffer, QString *error)
 {
     sox_signalinfo_t signal{};
     signal.rate = p.sampleRate;
@@ -159,6 +166,10 @@ sox_format_t *openTemporaryForWriting(const ConvertParams &p, const QString &pat
         return nullptr;
     }
     skipFlushOnClose(fileno(static_cast<FILE *>(out->fp)));
+    // The header libsox has written is flushed first: glibc then lets the buffer change.
+    auto *fp = static_cast<FILE *>(out->fp);
+    if (std::fflush(fp) == 0)
+        std::setvbuf(fp, buffer, _IOFBF, kOutputBufferBytes);
     return out;
 }
 
@@ -179,7 +190,11 @@ ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QS
     globals->repeatable = sox_true;
     globals->ranqd1 = kDitherSeed;
 
-    sox_format_t *out = openTemporaryForWriting(params, tempPath, identity, &outcome.reason);
+    // Outlives the output stream, which sox_close below ends. Left uninitialised: a short
+    // file touches only the pages it uses.
+    const std::unique_ptr<char[]> outputBuffer(new char[kOutputBufferBytes]);
+    sox_format_t *out = openTemporaryForWriting(params, tempPath, identity, outputBuffer.get(),
+                                                &outcome.reason);
     if (!out)
         return outcome;
 
