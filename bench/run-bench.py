@@ -356,20 +356,24 @@ def same_bytes(a, b):
                 return True
 
 
-def check_outputs(bin_dir, case, files, parallel_folder, work):
-    """Checks headers, and compares the parallel run's files with a sequential run's."""
+def check_outputs(bin_dir, case, files, work):
+    """Converts the case once in parallel and once file by file (--jobs 1), checks every
+    header and compares the two runs' files byte for byte."""
     problems = []
+    parallel = os.path.join(work, "ours-parallel")
+    sequential = os.path.join(work, "ours-sequential")
+    run_ours(bin_dir, case, files, parallel, os.path.join(work, "ours-parallel.log"))
+    run_ours(bin_dir, case, files, sequential, os.path.join(work, "ours-sequential.log"), jobs=1)
     for f in files:
-        problem = canonical_header_problem(out_name(parallel_folder, f), case)
+        problem = canonical_header_problem(out_name(parallel, f), case)
         if problem:
             problems.append(f"{os.path.basename(f)}: {problem}")
-    sequential = os.path.join(work, "ours-sequential")
-    run_ours(bin_dir, case, files, sequential, os.path.join(work, "ours-sequential.log"), jobs=1)
     differing = [os.path.basename(f) for f in files
-                 if not same_bytes(out_name(parallel_folder, f), out_name(sequential, f))]
+                 if not same_bytes(out_name(parallel, f), out_name(sequential, f))]
     if differing:
         problems.append(f"{len(differing)} file(s) differ between the parallel and the "
                         f"sequential run: {', '.join(differing[:5])}")
+    shutil.rmtree(parallel, ignore_errors=True)
     shutil.rmtree(sequential, ignore_errors=True)
     return problems
 
@@ -450,9 +454,12 @@ def main():
                     seconds = run_each(commands)
                 others[tool].append(load.cores())
                 times[tool].append(seconds)
+                # Deleted at once, its data is never written out to the disk, for any tool:
+                # the next run does not compete with the writing out of this one's files.
+                shutil.rmtree(folders[tool], ignore_errors=True)
             log(f"  round {r + 1}: " + "  ".join(
                 f"{t} {times[t][-1]:.2f} s ({others[t][-1]:.1f})" for t in folders))
-        problems = check_outputs(bin_dir, case, files, folders["ours"], work)
+        problems = check_outputs(bin_dir, case, files, work)
         for tool, make in (("sox", sox_commands), ("ffmpeg", ffmpeg_commands)):
             peaks[tool] = peak_of_each(make(case, files, fresh_folder(folders[tool])), work)
             shutil.rmtree(folders[tool], ignore_errors=True)
