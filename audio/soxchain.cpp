@@ -1,5 +1,6 @@
 #include "audio/soxchain.h"
 
+#include "audio/backgroundwriter.h"
 #include "audio/convertreport.h"
 #include "audio/soxruntime.h"
 
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -131,14 +131,12 @@ bool buildChain(sox_effects_chain_t *chain, sox_format_t *in, sox_format_t *out,
     return addEffect(chain, "output", 1, outArgs, &signal, &out->signal, error);
 }
 
-// libsox hands its output to stdio a few kilobytes at a time, and stdio passes every piece
-// at least as large as its own small buffer straight to write(2): one system call per
-// piece, and for each one ext4 updates the file's times in its journal. A large buffer
-// gathers the pieces into few large writes of the same bytes.
-constexpr size_t kOutputBufferBytes = size_t(1) << 20;
+// Below this many bytes of output the file is written before a second thread would start.
+constexpr quint64 kBackgroundWriteFrom = quint64(4) << 20;
 
 sox_format_t *openTemporaryForWriting(const ConvertParams &p, const QString &path,
-                                      const FileIdentity &identity, char *buffer, QString *error)
+                                      const FileIdentity &identity, bool inBackground,
+                                      BackgroundWriter **writer, QString *error)
 {
     sox_signalinfo_t signal{};
     signal.rate = p.sampleRate;
@@ -166,10 +164,12 @@ sox_format_t *openTemporaryForWriting(const ConvertParams &p, const QString &pat
         return nullptr;
     }
     skipFlushOnClose(fileno(static_cast<FILE *>(out->fp)));
-    // The header libsox has written is flushed first: glibc then lets the buffer change.
-    auto *fp = static_cast<FILE *>(out->fp);
-    if (std::fflush(fp) == 0)
-        std::setvbuf(fp, buffer, _IOFBF, kOutputBufferBytes);
+    // libsox writes through out->fp; when no thread can start, it writes as it opened it.
+    if (inBackground) {
+        auto *fp = static_cast<FILE *>(out->fp);
+        *writer = BackgroundWriter::takeOver(&fp);
+        out->fp = fp;
+    }
     return out;
 }
 
@@ -190,11 +190,12 @@ ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QS
     globals->repeatable = sox_true;
     globals->ranqd1 = kDitherSeed;
 
-    // Outlives the output stream, which sox_close below ends. Left uninitialised: a short
-    // file touches only the pages it uses.
-    const std::unique_ptr<char[]> outputBuffer(new char[kOutputBufferBytes]);
-    sox_format_t *out = openTemporaryForWriting(params, tempPath, identity, outputBuffer.get(),
-                                                &outcome.reason);
+    // Valid until sox_close below closes its stream.
+    BackgroundWriter *writer = nullptr;
+    const quint64 expectedBytes = expectedSamples * (params.bitsPerSample / 8);
+    sox_format_t *out = openTemporaryForWriting(params, tempPath, identity,
+                                                expectedSamples == 0 || expectedBytes >= kBackgroundWriteFrom,
+                                                &writer, &outcome.reason);
     if (!out)
         return outcome;
 
@@ -222,6 +223,11 @@ ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QS
     if (!writeErrno && std::fflush(static_cast<FILE *>(out->fp)) != 0) {
         writeErrno = errno;
         writeError = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!writeErrno && writer) {
+        writeErrno = writer->waitUntilWritten();
+        if (writeErrno)
+            writeError = QString::fromLocal8Bit(std::strerror(writeErrno));
     }
     const int closeResult = sox_close(out);
 
