@@ -1,0 +1,1 @@
+"""The parts of bench/run-bench.py: corpus, measuring, the tools, checks and report."""
