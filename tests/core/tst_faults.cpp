@@ -67,15 +67,25 @@ private slots:
 
     // A full disk fails the file that does not fit, with the reason, removes its partial
     // file and keeps the older output of the same name; the next file still converts.
+    void diskFullInTheOutputFolder_data()
+    {
+        QTest::addColumn<QString>("diskSize");
+        QTest::addColumn<double>("seconds");
+        QTest::addRow("small output, 256 kB disk") << "256k" << 3.0;            // about 530 kB of output
+        // Large outputs are written by a second thread in blocks; its failures count too.
+        QTest::addRow("output in large blocks, 6 MB disk") << "6m" << 45.0;   // about 7.9 MB of output
+    }
     void diskFullInTheOutputFolder()
     {
+        QFETCH(QString, diskSize);
+        QFETCH(double, seconds);
         const QString out = makeFolder(QStringLiteral("out"));
         if (!runCommand(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                  QStringLiteral("size=256k"), QStringLiteral("tmpfs"), out}))
+                                                  QStringLiteral("size=") + diskSize, QStringLiteral("tmpfs"), out}))
             QSKIP("cannot mount a small tmpfs here (mounting needs root and a kernel that allows it)");
         mounted = out;
         const QString big = path(QStringLiteral("big.wav")), small = path(QStringLiteral("small.wav"));
-        QCOMPARE(makeTone(big, 3, 44100, 2), QString());   // about 530 kB of output
+        QCOMPARE(makeTone(big, seconds, 44100, 2), QString());
         QCOMPARE(makeTone(small, 0.1), QString());
         const QByteArray older("an older output that a failed conversion must not destroy");
         QVERIFY(writeFile(out + QStringLiteral("/big.wav"), older));
