@@ -68,14 +68,13 @@ bool WorkerClient::ensureStarted(QString *error)
     if (pid > 0)
         return true;
     int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) {
+    const bool piped = ::pipe2(in, O_CLOEXEC) == 0;
+    if (!piped || ::pipe2(out, O_CLOEXEC) != 0) {
         *error = QStringLiteral("Cannot start the converter: %1").arg(QString::fromLocal8Bit(strerror(errno)));
-        return false;
-    }
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        *error = QStringLiteral("Cannot start the converter: %1").arg(QString::fromLocal8Bit(strerror(errno)));
-        ::close(in[0]);
-        ::close(in[1]);
+        if (piped) {
+            ::close(in[0]);
+            ::close(in[1]);
+        }
         return false;
     }
     posix_spawn_file_actions_t actions;
