@@ -3,6 +3,7 @@
 #include "audio/backgroundwriter.h"
 #include "audio/convertreport.h"
 #include "audio/soxruntime.h"
+#include "audio/tpdfdither.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -81,14 +82,11 @@ QString decodeErrorText(const sox_format_t *handle)
 }
 
 // Adds one effect; libsox copies it into the chain, so the handle is freed here.
-bool addEffect(sox_effects_chain_t *chain, const char *name, int argc, char *argv[],
-               sox_signalinfo_t *signal, const sox_signalinfo_t *outSignal, QString *error)
+bool addEffect(sox_effects_chain_t *chain, const sox_effect_handler_t *handler, int argc,
+               char *argv[], sox_signalinfo_t *signal, const sox_signalinfo_t *outSignal,
+               QString *error)
 {
-    const sox_effect_handler_t *handler = sox_find_effect(name);
-    if (!handler) {
-        *error = QStringLiteral("the audio library has no \"%1\" effect").arg(QLatin1String(name));
-        return false;
-    }
+    const char *name = handler->name;
     sox_effect_t *effect = sox_create_effect(handler);
     if (sox_effect_options(effect, argc, argv) != SOX_SUCCESS) {
         sox_delete_effect(effect);
@@ -107,6 +105,18 @@ bool addEffect(sox_effects_chain_t *chain, const char *name, int argc, char *arg
     return true;
 }
 
+// Adds one of libsox's own effects by name.
+bool addEffect(sox_effects_chain_t *chain, const char *name, int argc, char *argv[],
+               sox_signalinfo_t *signal, const sox_signalinfo_t *outSignal, QString *error)
+{
+    const sox_effect_handler_t *handler = sox_find_effect(name);
+    if (!handler) {
+        *error = QStringLiteral("the audio library has no \"%1\" effect").arg(QLatin1String(name));
+        return false;
+    }
+    return addEffect(chain, handler, argc, argv, signal, outSignal, error);
+}
+
 bool buildChain(sox_effects_chain_t *chain, sox_format_t *in, sox_format_t *out,
                 unsigned outputBits, bool *dithered, QString *error)
 {
@@ -121,10 +131,11 @@ bool buildChain(sox_effects_chain_t *chain, sox_format_t *in, sox_format_t *out,
     if (in->signal.channels != out->signal.channels
         && !addEffect(chain, "channels", 0, nullptr, &signal, &out->signal, error))
         return false;
-    // Fewer bits than the input's precision: dither instead of truncating, as sox does.
+    // Fewer bits than the input's precision: dither instead of truncating, as sox does,
+    // with an effect that gives libsox's "dither" result in less time.
     if (outputBits < in->signal.precision) {
         const size_t before = chain->length;
-        if (!addEffect(chain, "dither", 0, nullptr, &signal, &out->signal, error))
+        if (!addEffect(chain, tpdfDitherEffect(), 0, nullptr, &signal, &out->signal, error))
             return false;
         *dithered = chain->length > before;
     }
