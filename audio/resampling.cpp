@@ -1,5 +1,6 @@
 #include "audio/resampling.h"
 
+#include "audio/directpcmread.h"
 #include "audio/inputcheck.h"
 #include "audio/rewrap.h"
 #include "audio/soxchain.h"
@@ -107,6 +108,7 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
         sox_close(in);
         return finish(kFailed, &r, reason);
     }
+    readPcmWavDirectly(in);
 
     QFile temp;
     if (!createTemporaryBeside(params.outputPath, &temp, &reason, control.temporaryFile)) {
