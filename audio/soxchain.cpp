@@ -2,6 +2,7 @@
 
 #include "audio/backgroundwriter.h"
 #include "audio/convertreport.h"
+#include "audio/directpcmwrite.h"
 #include "audio/soxruntime.h"
 #include "audio/tpdfdither.h"
 
@@ -174,6 +175,7 @@ sox_format_t *openTemporaryForWriting(const ConvertParams &p, const QString &pat
         *error = QStringLiteral("the temporary file %1 was replaced by another file").arg(path);
         return nullptr;
     }
+    writePcmWavDirectly(out);
     skipFlushOnClose(fileno(static_cast<FILE *>(out->fp)));
     // libsox writes through out->fp; when no thread can start, it writes as it opened it.
     if (inBackground) {
