@@ -45,6 +45,10 @@ void ensureSoxInitialised()
         sox_globals_t *globals = sox_get_globals();
         globals->output_message_handler = onSoxMessage;
         globals->verbosity = 2;
+        // Samples per block between the effects: four times libsox's default halves the
+        // calls and system calls per second of audio; every result stays the same, as no
+        // effect in the chain depends on how its input is cut into blocks.
+        globals->bufsiz = 32768;
         // sox_format_init loads the format plug-ins (FLAC, Ogg Vorbis, MP3...) so that they
         // are listed with the built-in formats.
         g_ready = sox_init() == SOX_SUCCESS && sox_format_init() == SOX_SUCCESS;
