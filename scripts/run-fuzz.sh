@@ -24,7 +24,7 @@ failed=""
 for target in $targets; do
   work=build-fuzz/fuzz/corpus/$target
   artifacts=build-fuzz/fuzz/artifacts/$target
-  rm -rf "$work"
+  rm -rf "$work" "$artifacts"
   mkdir -p "$work" "$artifacts"
   cp tests/fuzz/corpus/"$target"/* "$work"/
   # libsox hangs on some damaged headers and allocates what others declare; the program
@@ -34,10 +34,19 @@ for target in $targets; do
   extra=""
   [ "$target" = fuzz_worker ] && extra="-fork=1 -ignore_timeouts=1 -ignore_ooms=1"
   echo "== $target for ${seconds} s"
+  status=0
   # shellcheck disable=SC2086
-  if ! build-fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -max_len=4096 -print_final_stats=1 -artifact_prefix="$artifacts/" $extra "$work" \
-       > build-fuzz/fuzz/"$target".log 2>&1; then
+  build-fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=4096 -print_final_stats=1 -artifact_prefix="$artifacts/" $extra "$work" \
+    > build-fuzz/fuzz/"$target".log 2>&1 || status=$?
+  # In fork mode libFuzzer exits with the status of its last job, also when that job ended
+  # in one of the ignored kinds (70: a hang, 71: out of memory). Such a run is a pass as
+  # long as it left nothing but hang and memory artifacts: a crash or a leak leaves its own.
+  if [ "$status" -ne 0 ] && [ -n "$extra" ] && { [ "$status" -eq 70 ] || [ "$status" -eq 71 ]; } \
+     && [ -z "$(find "$artifacts" -type f ! -name 'oom-*' ! -name 'timeout-*')" ]; then
+    status=0
+  fi
+  if [ "$status" -ne 0 ]; then
     failed="$failed $target"
     tail -n 60 build-fuzz/fuzz/"$target".log
   else
