@@ -116,7 +116,7 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
         return finish(kFailed, &r, reason);
     }
 
-    const ChainOutcome chain = runSoxChain(in, params, temp.fileName(), identityOfDescriptor(temp.handle()),
+    const ChainOutcome chain = runSoxChain(in, params, temp.fileName(), temp.handle(),
                                            expectedSamples, control);
     sox_close(in);
     r.clippedSamples = chain.clippedSamples;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -146,10 +147,16 @@ bool buildChain(sox_effects_chain_t *chain, sox_format_t *in, sox_format_t *out,
 // Below this many bytes of output the file is written before a second thread would start.
 constexpr quint64 kBackgroundWriteFrom = quint64(4) << 20;
 
-sox_format_t *openTemporaryForWriting(const ConvertParams &p, const QString &path,
-                                      const FileIdentity &identity, bool inBackground,
-                                      BackgroundWriter **writer, QString *error)
+sox_format_t *openTemporaryForWriting(const ConvertParams &p, const QString &path, int descriptor,
+                                      bool inBackground, BackgroundWriter **writer, QString *error)
 {
+    const FileIdentity identity = identityOfDescriptor(descriptor);
+    // libsox opens its output by name, truncating it. Through /proc/self/fd it opens the
+    // very file we created, whatever has since been put at its name (a link to a user's
+    // file would otherwise be followed and that file emptied); without /proc, by name.
+    const QByteArray viaDescriptor = "/proc/self/fd/" + QByteArray::number(descriptor);
+    const QByteArray openPath = ::access(viaDescriptor.constData(), W_OK) == 0
+        ? viaDescriptor : QFile::encodeName(path);
     sox_signalinfo_t signal{};
     signal.rate = p.sampleRate;
     signal.channels = p.channels;
@@ -162,14 +169,14 @@ sox_format_t *openTemporaryForWriting(const ConvertParams &p, const QString &pat
     encoding.bits_per_sample = p.bitsPerSample;
 
     // "wavpcm" never writes WAVE_FORMAT_EXTENSIBLE: its header is the canonical 44 bytes.
-    sox_format_t *out = sox_open_write(QFile::encodeName(path).constData(), &signal, &encoding,
-                                       "wavpcm", nullptr, nullptr);
+    sox_format_t *out = sox_open_write(openPath.constData(), &signal, &encoding, "wavpcm",
+                                       nullptr, nullptr);
     if (!out) {
         *error = QStringLiteral("cannot write the temporary file %1: %2")
                      .arg(path, soxFailureOr(QStringLiteral("no details")));
         return nullptr;
     }
-    // libsox opened the name again; it must still be the file we created ourselves.
+    // Whichever way libsox opened it, it must be the file we created ourselves.
     if (!out->fp || identityOfDescriptor(fileno(static_cast<FILE *>(out->fp))) != identity) {
         sox_close(out);
         *error = QStringLiteral("the temporary file %1 was replaced by another file").arg(path);
@@ -194,7 +201,7 @@ bool needsRateChange(double inputRate, double outputRate)
 }
 
 ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QString &tempPath,
-                         const FileIdentity &identity, quint64 expectedSamples,
+                         int tempDescriptor, quint64 expectedSamples,
                          const ConvertControl &control)
 {
     ChainOutcome outcome;
@@ -206,7 +213,7 @@ ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QS
     // Valid until sox_close below closes its stream.
     BackgroundWriter *writer = nullptr;
     const quint64 expectedBytes = expectedSamples * (params.bitsPerSample / 8);
-    sox_format_t *out = openTemporaryForWriting(params, tempPath, identity,
+    sox_format_t *out = openTemporaryForWriting(params, tempPath, tempDescriptor,
                                                 expectedSamples == 0 || expectedBytes >= kBackgroundWriteFrom,
                                                 &writer, &outcome.reason);
     if (!out)

@@ -20,11 +20,11 @@ struct ChainOutcome
 };
 
 // Runs the open input through "input", ["rate"], ["channels"], ["dither"], "output" into
-// the temporary WAV file at tempPath (already created by us, with the given identity),
+// the temporary WAV file at tempPath, already created and open as tempDescriptor by us,
 // as unsigned 8-bit or signed 16/24/32-bit PCM at the requested rate and channel count.
 // expectedSamples (over all channels, 0 when unknown) scales the progress reports.
 ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QString &tempPath,
-                         const FileIdentity &identity, quint64 expectedSamples,
+                         int tempDescriptor, quint64 expectedSamples,
                          const ConvertControl &control);
 
 // Whether the chain adds a rate effect: only when the rates differ by more than 1 Hz.

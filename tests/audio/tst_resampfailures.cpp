@@ -1,4 +1,7 @@
 #include "audio/resampling.h"
+#include "audio/soxchain.h"
+#include "audio/soxruntime.h"
+#include "audio/tempfile.h"
 #include "audiofixtures.h"
 
 #include <QCryptographicHash>
@@ -8,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+#include <sox.h>
 
 #include <atomic>
 
@@ -67,6 +72,7 @@ private slots:
     void diskFull();
     void cancelMidFile();
     void outputLinkIsReplacedNotFollowed();
+    void linkAtTemporaryNameIsNotFollowed();
 
 private:
     ConvertParams params(const QString &input, const QString &output) const;
@@ -338,6 +344,32 @@ void TstResampFailures::outputLinkIsReplacedNotFollowed()
     QCOMPARE(contents(victim), kPrecious);
     QVERIFY(!QFileInfo(output).isSymLink());
     QCOMPARE(canonicalHeaderProblem(output, 1, 22050, 16), QString());
+}
+
+// Catches libsox opening the temporary file by its name: a link put there after the file
+// was created would be followed, and the file it points to emptied.
+void TstResampFailures::linkAtTemporaryNameIsNotFollowed()
+{
+    const QString dir = m_dir.filePath(QStringLiteral("templink"));
+    QVERIFY(QDir().mkpath(dir));
+    const QString victim = dir + QStringLiteral("/victim.txt");
+    QVERIFY(writeFile(victim, kPrecious));
+    QFile temp;
+    QString error;
+    QVERIFY2(createTemporaryBeside(dir + QStringLiteral("/out.wav"), &temp, &error), qPrintable(error));
+    QVERIFY(QFile::remove(temp.fileName()));
+    QVERIFY(QFile::link(victim, temp.fileName()));
+
+    ensureSoxInitialised();
+    sox_format_t *in = sox_open_read(QFile::encodeName(m_tone).constData(), nullptr, nullptr, nullptr);
+    QVERIFY(in);
+    const ChainOutcome outcome = runSoxChain(in, params(m_tone, dir + QStringLiteral("/out.wav")),
+                                             temp.fileName(), temp.handle(), 0, ConvertControl());
+    sox_close(in);
+    QCOMPARE(contents(victim), kPrecious);
+    QCOMPARE(outcome.reason, QString());
+    QCOMPARE(outcome.result, int(kConverted));
+    QVERIFY(temp.size() > 44);   // the samples went into the file we created
 }
 
 QTEST_GUILESS_MAIN(TstResampFailures)
