@@ -99,9 +99,13 @@ QString Data::localPath(const QUrl &url) const
     return url.isLocalFile() ? url.toLocalFile() : url.toString();
 }
 
-void Data::openFolder(const QString &folder) const
+QString Data::openFolder(const QString &folder) const
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("the folder %1 no longer exists").arg(folder);
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        return QStringLiteral("no file manager is set up to open %1").arg(folder);
+    return {};
 }
 
 QString Data::version() const

@@ -51,8 +51,9 @@ public:
     Q_INVOKABLE QStringList audioNameFilters() const;
     // A local path from a URL of a file dialog or a drop ("file:///a/b.wav" -> "/a/b.wav").
     Q_INVOKABLE QString localPath(const QUrl &url) const;
-    // Opens a folder in the desktop's file manager.
-    Q_INVOKABLE void openFolder(const QString &folder) const;
+    // Opens a folder in the desktop's file manager; returns why that failed, or an empty
+    // string.
+    Q_INVOKABLE QString openFolder(const QString &folder) const;
     Q_INVOKABLE QString version() const;
 
     // Requests from the document.

@@ -106,8 +106,11 @@ ApplicationWindow {
     function openOutputFolder() {
         var folder = outputPanel.effectiveFolder !== "" ? outputPanel.effectiveFolder
                                                         : Logic.folderOf(files.lastOutputPath);
-        if (folder !== "")
-            _data.openFolder(folder);
+        if (folder === "")
+            return;
+        var failure = _data.openFolder(folder);
+        if (failure !== "")
+            notice.show("Could not open the output folder: " + failure + ".");
     }
 
     Connections {

@@ -32,6 +32,16 @@ private slots:
         QCOMPARE(cancel.count(), 1);
     }
 
+    // A folder that is gone is reported with its path, without asking the desktop.
+    void openFolderReportsMissingFolder()
+    {
+        Data data(nullptr, QUrl());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString gone = dir.filePath("gone");
+        QCOMPARE(data.openFolder(gone), QStringLiteral("the folder %1 no longer exists").arg(gone));
+    }
+
     // The document's signals carry their arguments under the names the document uses.
     void signalParameterNames()
     {

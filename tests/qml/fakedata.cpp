@@ -38,10 +38,11 @@ QString FakeData::localPath(const QUrl &url) const
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
-void FakeData::openFolder(const QString &folder)
+QString FakeData::openFolder(const QString &folder)
 {
     openedFolders << folder;
     emit sgRecorded();
+    return openFolderFailure;
 }
 
 void FakeData::doConvert(QString)
@@ -82,6 +83,7 @@ void FakeData::reset()
     formatRequests.clear();
     folderRequests.clear();
     openedFolders.clear();
+    openFolderFailure.clear();
     presentOutputs.clear();
     emit sgRecorded();
 }

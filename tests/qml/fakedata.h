@@ -18,6 +18,8 @@ class FakeData : public QObject
     Q_PROPERTY(QStringList formatRequests MEMBER formatRequests NOTIFY sgRecorded)
     Q_PROPERTY(QStringList folderRequests MEMBER folderRequests NOTIFY sgRecorded)
     Q_PROPERTY(QStringList openedFolders MEMBER openedFolders NOTIFY sgRecorded)
+    // What openFolder answers: empty for success, else the reason.
+    Q_PROPERTY(QString openFolderFailure MEMBER openFolderFailure)
     // Output paths that existingOutputs reports as present.
     Q_PROPERTY(QStringList presentOutputs MEMBER presentOutputs)
 public:
@@ -30,7 +32,7 @@ public:
                                             const QStringList &inputPaths) const;
     Q_INVOKABLE QStringList audioNameFilters() const;
     Q_INVOKABLE QString localPath(const QUrl &url) const;
-    Q_INVOKABLE void openFolder(const QString &folder);
+    Q_INVOKABLE QString openFolder(const QString &folder);
     Q_INVOKABLE QString version() const { return QStringLiteral("0.0.5"); }
     Q_INVOKABLE void doConvert(QString command);
     Q_INVOKABLE void doConvertFields(QStringList fields);
@@ -78,5 +80,6 @@ private:
     QStringList formatRequests;
     QStringList folderRequests;
     QStringList openedFolders;
+    QString openFolderFailure;
     QStringList presentOutputs;
 };

@@ -159,6 +159,24 @@ WindowTestCase {
         compare(_data.openedFolders, ["/out"]);
     }
 
+    // A folder that cannot be opened is told, not passed over in silence.
+    function test_open_folder_failure_is_told() {
+        addFiles(three.slice(0, 1));
+        convert();
+        _data.emitWait(true);
+        _data.emitStarted(three[0]);
+        _data.emitReport(three[0], { outputPath: "/gone/0.wav", clippedSamples: 0, dithered: false });
+        _data.emitReady(three[0]);
+        _data.emitWait(false);
+        _data.openFolderFailure = "the folder /gone no longer exists";
+        var notice = findChild(win, "notice");
+        verify(!notice.visible);
+        click("openOutputFolder");
+        compare(_data.openedFolders, ["/gone"]);
+        tryVerify(function () { return notice.visible; }, 1000);
+        compare(notice.text, "Could not open the output folder: the folder /gone no longer exists.");
+    }
+
     // The next Convert takes the files that did not convert, not the done ones.
     function test_convert_again_takes_what_is_left() {
         addFiles(three);
