@@ -1,4 +1,5 @@
 #include "audio/directpcmread.h"
+#include "audio/plainpcm.h"
 
 #include "wav/riffchunks.h"
 
@@ -104,12 +105,7 @@ bool readPcmWavDirectly(sox_format_t *in)
 {
     if (!in || !in->fp || !in->filetype || std::strcmp(in->filetype, "wav") != 0)
         return false;
-    const sox_encodinginfo_t &e = in->encoding;
-    const bool known = (e.encoding == SOX_ENCODING_UNSIGNED && e.bits_per_sample == 8)
-                       || (e.encoding == SOX_ENCODING_SIGN2
-                           && (e.bits_per_sample == 16 || e.bits_per_sample == 24 || e.bits_per_sample == 32));
-    if (!known || e.reverse_bytes != sox_option_no || e.reverse_nibbles != sox_option_no
-        || e.reverse_bits != sox_option_no)
+    if (!isPlainWavPcm(in->encoding))
         return false;
     if (in->signal.channels == 0 || in->signal.length == SOX_UNSPEC || in->signal.length == SOX_IGNORE_LENGTH)
         return false;
@@ -123,14 +119,14 @@ bool readPcmWavDirectly(sox_format_t *in)
     const WavLayout layout = walkRiffChunks(file);
     constexpr quint16 kPcm = 1;
     if (!layout.ok || layout.formatTag != kPcm || layout.channels != in->signal.channels
-        || layout.bitsPerSample != e.bits_per_sample || layout.dataOffset != start)
+        || layout.bitsPerSample != in->encoding.bits_per_sample || layout.dataOffset != start)
         return false;
     // Only when the file holds every declared sample: otherwise libsox's reader, with its
     // own handling of a short file, stays in charge.
     struct stat st;
     if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    const double end = double(start) + double(in->signal.length) * (e.bits_per_sample / 8);
+    const double end = double(start) + double(in->signal.length) * (in->encoding.bits_per_sample / 8);
     if (end > double(st.st_size))
         return false;
     // From here on tell_off is the offset of the next sample byte, which only

@@ -1,5 +1,7 @@
 #include "audio/directpcmwrite.h"
 
+#include "audio/plainpcm.h"
+
 #include <sox.h>
 
 #include <cerrno>
@@ -105,12 +107,7 @@ bool writePcmWavDirectly(sox_format_t *out)
 {
     if (!out || !out->fp || out->mode != 'w' || !out->filetype || std::strcmp(out->filetype, "wavpcm") != 0)
         return false;
-    const sox_encodinginfo_t &e = out->encoding;
-    const bool known = (e.encoding == SOX_ENCODING_UNSIGNED && e.bits_per_sample == 8)
-                       || (e.encoding == SOX_ENCODING_SIGN2
-                           && (e.bits_per_sample == 16 || e.bits_per_sample == 24 || e.bits_per_sample == 32));
-    if (!known || e.reverse_bytes != sox_option_no || e.reverse_nibbles != sox_option_no
-        || e.reverse_bits != sox_option_no || out->signal.length != 0)
+    if (!isPlainWavPcm(out->encoding) || out->signal.length != 0)
         return false;
     out->handler.write = writeDirectly;
     out->handler.stopwrite = finishDirectly;
