@@ -2,6 +2,7 @@
 
 #include "audio/directpcmread.h"
 #include "audio/inputcheck.h"
+#include "audio/readerrors.h"
 #include "audio/rewrap.h"
 #include "audio/soxchain.h"
 #include "audio/soxformat.h"
@@ -108,7 +109,8 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
         sox_close(in);
         return finish(kFailed, &r, reason);
     }
-    readPcmWavDirectly(in);
+    if (!readPcmWavDirectly(in))
+        startReadsWithClearErrno(in);
 
     QFile temp;
     if (!createTemporaryBeside(params.outputPath, &temp, &reason, control.temporaryFile)) {

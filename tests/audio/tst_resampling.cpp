@@ -136,14 +136,18 @@ void TstResampling::inputFormats_data()
     QTest::addColumn<int>("bits");            // 0: the format's own default
     QTest::addColumn<QString>("encoding");
     QTest::addColumn<QString>("fileType");    // as the report names it
+    QTest::addColumn<bool>("declaresLength"); // whether the header gives the length
 
-    QTest::addRow("16-bit WAV") << "in.wav" << 16 << "" << "wav";
-    QTest::addRow("24-bit extensible WAV") << "in.wav" << 24 << "" << "wav";
-    QTest::addRow("32-bit float WAV") << "in.wav" << 32 << "floating-point" << "wav";
-    QTest::addRow("8-bit WAV") << "in.wav" << 8 << "" << "wav";
-    QTest::addRow("FLAC") << "in.flac" << 16 << "" << "flac";
-    QTest::addRow("AIFF") << "in.aiff" << 16 << "" << "aiff";
-    QTest::addRow("Ogg Vorbis") << "in.ogg" << 0 << "" << "vorbis";
+    QTest::addRow("16-bit WAV") << "in.wav" << 16 << "" << "wav" << true;
+    QTest::addRow("24-bit extensible WAV") << "in.wav" << 24 << "" << "wav" << true;
+    QTest::addRow("32-bit float WAV") << "in.wav" << 32 << "floating-point" << "wav" << true;
+    QTest::addRow("8-bit WAV") << "in.wav" << 8 << "" << "wav" << true;
+    QTest::addRow("FLAC") << "in.flac" << 16 << "" << "flac" << true;
+    QTest::addRow("AIFF") << "in.aiff" << 16 << "" << "aiff" << true;
+    QTest::addRow("Ogg Vorbis") << "in.ogg" << 0 << "" << "vorbis" << true;
+    QTest::addRow("Sun AU") << "in.au" << 16 << "" << "au" << true;
+    QTest::addRow("16-bit Creative VOC") << "in.voc" << 16 << "" << "voc" << false;
+    QTest::addRow("8-bit Creative VOC") << "in.voc" << 8 << "" << "voc" << false;
 }
 
 // Catches an input format that libsox reads but the chain or the re-wrap mishandles.
@@ -153,6 +157,7 @@ void TstResampling::inputFormats()
     QFETCH(int, bits);
     QFETCH(QString, encoding);
     QFETCH(QString, fileType);
+    QFETCH(bool, declaresLength);
 
     const QString dir = m_dir.filePath(QStringLiteral("input-") + QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(QDir().mkpath(dir));
@@ -175,7 +180,10 @@ void TstResampling::inputFormats()
     QCOMPARE(m_converter.convert(params(input, output, 44100, 2, 16), &report), int(kConverted));
     QCOMPARE(report.input.fileType, fileType);
     QVERIFY(!report.input.encoding.isEmpty());
-    QVERIFY(qAbs(report.input.durationSeconds - 0.1) < 0.01);
+    if (declaresLength)
+        QVERIFY(qAbs(report.input.durationSeconds - 0.1) < 0.01);
+    else
+        QVERIFY(report.input.durationSeconds < 0);   // unknown
     QCOMPARE(canonicalHeaderProblem(output, 2, 44100, 16), QString());
     const WavReading read = readWav(output, oracle);
     QCOMPARE(read.error, QString());
