@@ -3,8 +3,6 @@
 
 #include "wav/riffchunks.h"
 
-#include <QFile>
-
 #include <sox.h>
 
 #include <cerrno>
@@ -101,7 +99,7 @@ void decodePcmLittleEndian(const unsigned char *bytes, std::size_t count, unsign
     }
 }
 
-bool readPcmWavDirectly(sox_format_t *in)
+bool readPcmWavDirectly(sox_format_t *in, const WavLayout &layout)
 {
     if (!in || !in->fp || !in->filetype || std::strcmp(in->filetype, "wav") != 0)
         return false;
@@ -113,10 +111,6 @@ bool readPcmWavDirectly(sox_format_t *in)
     // chunks must agree on where that is and on what the samples are.
     auto *stream = static_cast<FILE *>(in->fp);
     const off_t start = ftello(stream);
-    QFile file(QFile::decodeName(in->filename));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const WavLayout layout = walkRiffChunks(file);
     constexpr quint16 kPcm = 1;
     if (!layout.ok || layout.formatTag != kPcm || layout.channels != in->signal.channels
         || layout.bitsPerSample != in->encoding.bits_per_sample || layout.dataOffset != start)

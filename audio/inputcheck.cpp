@@ -2,8 +2,6 @@
 
 #include "audio/aiffcheck.h"
 
-#include "wav/riffchunks.h"
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -35,15 +33,6 @@ QString rateRatioProblem(double inputRate, double outputRate)
         return QStringLiteral("changing the sample rate from %1 Hz to %2 Hz is too large a step")
             .arg(inputRate, 0, 'g', 12).arg(outputRate, 0, 'g', 12);
     return {};
-}
-
-bool wavLengthIsOpenEnded(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const WavLayout layout = walkRiffChunks(file);
-    return layout.ok && layout.declaredDataSize == 0xFFFFFFFFu;
 }
 
 QString outputParamsProblem(const ConvertParams &p)

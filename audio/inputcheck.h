@@ -31,10 +31,6 @@ QString declaredInputProblem(const DeclaredInput &input);
 // Why the input's rate cannot be changed to the output's, or an empty string.
 QString rateRatioProblem(double inputRate, double outputRate);
 
-// Whether a WAV file says its length is not known: a recorder that could not go back
-// to fill in the data chunk's size leaves 0xFFFFFFFF there, and the data runs to the end.
-bool wavLengthIsOpenEnded(const QString &path);
-
 // Why the requested output format cannot be written, or an empty string.
 QString outputParamsProblem(const ConvertParams &params);
 

@@ -8,6 +8,7 @@
 #include "audio/soxformat.h"
 #include "audio/soxruntime.h"
 #include "audio/tempfile.h"
+#include "wav/riffchunks.h"
 #include "wav/wav.h"
 
 #include <QDebug>
@@ -31,13 +32,25 @@ quint64 expectedOutputSamples(const DeclaredInput &in, const ConvertParams &p)
     return quint64(frames) * p.channels;
 }
 
+// The chunks of a WAV input, walked once for its declared length and for reading its
+// samples directly; not ok for any other file.
+WavLayout wavLayoutOf(const sox_format_t *in, const QString &inputPath)
+{
+    QFile file(inputPath);
+    if (QLatin1String(in->filetype) != QLatin1String("wav") || !file.open(QIODevice::ReadOnly))
+        return {};
+    return walkRiffChunks(file);
+}
+
 // Why the open input must not reach the effects chain (a damaged header, an output too
 // large for WAV), or an empty string; also how many output samples to expect.
-QString inputProblem(const sox_format_t *in, const QString &inputPath, const ConvertParams &params,
-                     quint64 *expectedSamples)
+QString inputProblem(const sox_format_t *in, const QString &inputPath, const WavLayout &wavLayout,
+                     const ConvertParams &params, quint64 *expectedSamples)
 {
     DeclaredInput declared = declaredInputOf(in, QFileInfo(inputPath).size());
-    if (QLatin1String(in->filetype) == QLatin1String("wav") && wavLengthIsOpenEnded(inputPath))
+    // A recorder that could not go back to fill in the data chunk's size leaves 0xFFFFFFFF
+    // there: the length is not known, and the data runs to the end of the file.
+    if (wavLayout.ok && wavLayout.declaredDataSize == 0xFFFFFFFFu)
         declared.lengthSamples = 0;
     QString reason = declaredInputProblem(declared);
     if (reason.isEmpty())
@@ -103,13 +116,14 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
                       .arg(why.isEmpty() ? QStringLiteral("not a known audio format") : why));
     }
     r.input = audioFormatOf(in);
+    const WavLayout wavLayout = wavLayoutOf(in, inputPath);
     quint64 expectedSamples = 0;
-    reason = inputProblem(in, inputPath, params, &expectedSamples);
+    reason = inputProblem(in, inputPath, wavLayout, params, &expectedSamples);
     if (!reason.isEmpty()) {
         sox_close(in);
         return finish(kFailed, &r, reason);
     }
-    if (!readPcmWavDirectly(in))
+    if (!readPcmWavDirectly(in, wavLayout))
         startReadsWithClearErrno(in);
 
     QFile temp;

@@ -3,6 +3,7 @@
 #include "audio/directpcmread.h"
 #include "audio/soxruntime.h"
 #include "audiofixtures.h"
+#include "wav/riffchunks.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,8 +36,10 @@ Reading readAllSamples(const QString &path, bool direct,
         return r;
     r.opened = true;
     r.declared = in->signal.length;
-    if (direct)
-        r.direct = readPcmWavDirectly(in);
+    if (direct) {
+        QFile file(path);
+        r.direct = file.open(QIODevice::ReadOnly) && readPcmWavDirectly(in, walkRiffChunks(file));
+    }
     if (beforeReading)
         beforeReading();
     const size_t frames[] = {1000, 7, 1365, 1, 512};
