@@ -1,5 +1,6 @@
 #include "audio/resampling.h"
 
+#include "audio/audioprobe.h"
 #include "audio/directpcmread.h"
 #include "audio/inputcheck.h"
 #include "audio/readerrors.h"
@@ -14,6 +15,8 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <sox.h>
 
@@ -82,11 +85,90 @@ void logReport(const ConvertReport &r)
         << "; dithered " << (r.dithered ? "yes" : "no");
 }
 
+// What the decoding step tells the rest of the conversion, possibly from another process.
+QByteArray encodeStep(int result, const ConvertReport &report, quint64 payload)
+{
+    QVariantMap map = report.toMap();
+    map.insert(QStringLiteral("result"), result);
+    map.insert(QStringLiteral("payload"), payload);
+    return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
+}
+
+int decodeStep(const QByteArray &bytes, ConvertReport *report, quint64 *payload)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    if (!doc.isObject()) {
+        report->reason = QStringLiteral("the decoder ended without saying how the file went");
+        return kFailed;
+    }
+    const QVariantMap map = doc.object().toVariantMap();
+    const QString outputPath = report->outputPath;
+    *report = ConvertReport::fromMap(map);
+    report->outputPath = outputPath;
+    *payload = map.value(QStringLiteral("payload")).toULongLong();
+    const int result = map.value(QStringLiteral("result"), int(kFailed)).toInt();
+    return result == kConverted || result == kInputNotOpened || result == kCancelled ? result : int(kFailed);
+}
+
+// Reads the input and leaves the complete output in temp, on the disk, under its temporary
+// name: everything of a conversion that touches the input's bytes.
+QByteArray decodeIntoTemporary(const QString &inputPath, const ConvertParams &params, QFile &temp,
+                               const ConvertControl &control)
+{
+    ConvertReport r;
+    clearSoxFailure();
+    sox_format_t *in = sox_open_read(QFile::encodeName(inputPath).constData(), nullptr, nullptr, nullptr);
+    if (!in) {
+        const QString why = takeSoxFailure();
+        r.reason = QStringLiteral("cannot open the input: %1")
+                       .arg(why.isEmpty() ? QStringLiteral("not a known audio format") : why);
+        return encodeStep(kInputNotOpened, r, 0);
+    }
+    r.input = audioFormatOf(in);
+    const WavLayout wavLayout = wavLayoutOf(in, inputPath);
+    quint64 expectedSamples = 0;
+    r.reason = inputProblem(in, inputPath, wavLayout, params, &expectedSamples);
+    if (!r.reason.isEmpty()) {
+        sox_close(in);
+        return encodeStep(kFailed, r, 0);
+    }
+    if (!readPcmWavDirectly(in, wavLayout))
+        startReadsWithClearErrno(in);
+
+    const ChainOutcome chain = runSoxChain(in, params, temp.fileName(), temp.handle(),
+                                           expectedSamples, control);
+    sox_close(in);
+    r.clippedSamples = chain.clippedSamples;
+    r.dithered = chain.dithered;
+    if (chain.result != kConverted) {
+        r.reason = chain.reason;
+        return encodeStep(chain.result, r, 0);
+    }
+    quint64 payload = 0;
+    const WavTarget target{params.channels, params.sampleRate, params.bitsPerSample};
+    if (!completeTemporaryWav(temp, target, qint64(chain.samplesWritten * (params.bitsPerSample / 8)),
+                              &payload, &r.reason))
+        return encodeStep(kFailed, r, 0);
+    return encodeStep(kConverted, r, payload);
+}
+
+bool runInThisProcess(const FileAccess &, const std::function<QByteArray()> &step, QByteArray *reply,
+                      QString *)
+{
+    *reply = step();
+    return true;
+}
+
 } // namespace
 
 Resampling::Resampling(QObject *parent)
-    : FileConverter(parent)
+    : FileConverter(parent), runner(runInThisProcess)
 {
+}
+
+void Resampling::setStepRunner(const StepRunner &stepRunner)
+{
+    runner = stepRunner ? stepRunner : StepRunner(runInThisProcess);
 }
 
 int Resampling::convert(const ConvertParams &params, ConvertReport *report, const ConvertControl &control)
@@ -108,49 +190,61 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
     if (!soxReady())
         return finish(kFailed, &r, QStringLiteral("the audio library could not start"));
 
-    clearSoxFailure();
-    sox_format_t *in = sox_open_read(QFile::encodeName(inputPath).constData(), nullptr, nullptr, nullptr);
-    if (!in) {
-        const QString why = takeSoxFailure();
-        return finish(kInputNotOpened, &r, QStringLiteral("cannot open the input: %1")
-                      .arg(why.isEmpty() ? QStringLiteral("not a known audio format") : why));
+    // Once per folder and process: what an earlier, killed run left there goes first.
+    const QString folder = QFileInfo(params.outputPath).absolutePath();
+    if (!cleanedFolders.contains(folder)) {
+        removeAbandonedTemporaries(folder);
+        cleanedFolders.insert(folder);
     }
-    r.input = audioFormatOf(in);
-    const WavLayout wavLayout = wavLayoutOf(in, inputPath);
-    quint64 expectedSamples = 0;
-    reason = inputProblem(in, inputPath, wavLayout, params, &expectedSamples);
-    if (!reason.isEmpty()) {
-        sox_close(in);
-        return finish(kFailed, &r, reason);
-    }
-    if (!readPcmWavDirectly(in, wavLayout))
-        startReadsWithClearErrno(in);
-
     QFile temp;
-    if (!createTemporaryBeside(params.outputPath, &temp, &reason, control.temporaryFile)) {
-        sox_close(in);
+    if (!createTemporaryBeside(params.outputPath, &temp, &reason, control.temporaryFile))
         return finish(kFailed, &r, reason);
-    }
 
-    const ChainOutcome chain = runSoxChain(in, params, temp.fileName(), temp.handle(),
-                                           expectedSamples, control);
-    sox_close(in);
-    r.clippedSamples = chain.clippedSamples;
-    r.dithered = chain.dithered;
-
+    QByteArray reply;
+    QString failure;
     quint64 payload = 0;
-    const WavTarget target{params.channels, params.sampleRate, params.bitsPerSample};
-    if (chain.result != kConverted
-        || !finishTemporaryWav(temp, target, qint64(chain.samplesWritten * (params.bitsPerSample / 8)),
-                               params.outputPath, &payload, &reason)) {
-        temp.close();
-        QFile::remove(temp.fileName());
-        return finish(chain.result != kConverted ? chain.result : kFailed, &r,
-                      chain.result != kConverted ? chain.reason : reason);
+    int result = kFailed;
+    if (runner(FileAccess{inputPath, temp.fileName()},
+               [&] { return decodeIntoTemporary(inputPath, params, temp, control); }, &reply, &failure)) {
+        result = decodeStep(reply, &r, &payload);
+    } else {
+        r.reason = failure;
+    }
+    if (result != kConverted || !publishTemporaryWav(temp, params.outputPath, &r.reason)) {
+        discardTemporary(&temp);
+        return finish(result != kConverted ? result : kFailed, &r, r.reason);
     }
     qDebug().noquote() << "sizeData" << payload << params.extraValue;
     if (control.progress)
         control.progress(1.0);
     logReport(r);
     return kConverted;
+}
+
+bool Resampling::probe(const QString &path, AudioFormat *format, QString *error, const ConvertControl &)
+{
+    QString resolved;
+    if (!resolveInputPath(path, &resolved, error))
+        return false;
+    // Started here, before any step: its format plug-ins are loaded from disk.
+    if (!soxReady()) {
+        *error = QStringLiteral("the audio library could not start");
+        return false;
+    }
+    QByteArray reply;
+    const auto step = [&] {
+        AudioFormat f;
+        QString why;
+        const bool ok = probeAudioFormat(resolved, &f, &why);
+        QVariantMap map = f.toMap();
+        map.insert(QStringLiteral("ok"), ok);
+        map.insert(QStringLiteral("error"), why);
+        return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
+    };
+    if (!runner(FileAccess{resolved, QString()}, step, &reply, error))
+        return false;
+    const QVariantMap map = QJsonDocument::fromJson(reply).object().toVariantMap();
+    *format = AudioFormat::fromMap(map);
+    *error = map.value(QStringLiteral("error"), QStringLiteral("the decoder ended without an answer")).toString();
+    return map.value(QStringLiteral("ok")).toBool();
 }

@@ -22,3 +22,11 @@ struct WavTarget
 // On failure *error says why, the output path is untouched, and the caller removes tempFile.
 bool finishTemporaryWav(QFile &tempFile, const WavTarget &target, qint64 expectedPayload,
                         const QString &outputPath, quint64 *payloadBytes, QString *error);
+
+// The two halves of finishTemporaryWav, for when they run in different processes: the
+// first checks and rewrites the temporary file in place and puts it on the disk
+// (fdatasync); the second, given the same open file, renames it over outputPath and
+// syncs the folder, so that the new name survives a crash too.
+bool completeTemporaryWav(QFile &tempFile, const WavTarget &target, qint64 expectedPayload,
+                          quint64 *payloadBytes, QString *error);
+bool publishTemporaryWav(QFile &tempFile, const QString &outputPath, QString *error);

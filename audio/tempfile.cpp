@@ -2,7 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDebug>
+#include <QDir>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <limits>
+#include <csignal>
 
 #include <cerrno>
 #include <cstdio>
@@ -75,7 +81,59 @@ QString temporaryNameBeside(const QString &outputPath)
         stem.chop(1);
     const quint64 random = QRandomGenerator::system()->generate64();
     return out.absolutePath() + QLatin1String("/.") + stem + QLatin1Char('.')
-        + QString::number(random, 36) + QLatin1String(".part");
+        + QString::number(random, 36) + QLatin1String(".vtc") + QString::number(::getpid())
+        + QLatin1String(".part");
+}
+
+qint64 temporaryFileOwner(const QString &fileName)
+{
+    static const QRegularExpression ours(QStringLiteral("^\\..+\\.[0-9a-z]+\\.vtc([1-9][0-9]{0,9})\\.part$"));
+    const QRegularExpressionMatch m = ours.match(fileName);
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+int removeAbandonedTemporaries(const QString &folder)
+{
+    const QStringList names = QDir(folder).entryList({QStringLiteral(".*.part")},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
+    int removed = 0;
+    for (const QString &name : names) {
+        const qint64 owner = temporaryFileOwner(name);
+        // A live process with that number may be another copy of this program at work,
+        // or an unrelated process that reused the number: both mean "leave it".
+        if (owner <= 0 || owner > std::numeric_limits<pid_t>::max()
+            || ::kill(pid_t(owner), 0) == 0 || errno != ESRCH)
+            continue;
+        const QString path = folder + QLatin1Char('/') + name;
+        if (::unlink(QFile::encodeName(path).constData()) == 0) {
+            ++removed;
+            qDebug().noquote() << "removed" << path << "left by a converter that ended early";
+        }
+    }
+    return removed;
+}
+
+void discardTemporary(QFile *file)
+{
+    file->close();
+    QFile::remove(file->fileName());
+}
+
+void syncFolderOf(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int rc = fd < 0 ? -1 : 0;
+    int err = errno;
+    if (fd >= 0) {
+        while ((rc = ::fsync(fd)) != 0 && errno == EINTR) {
+        }
+        err = errno;
+        ::close(fd);
+    }
+    // The file itself is complete and on the disk; only its new name may not survive a crash.
+    if (rc != 0)
+        qDebug().noquote() << "cannot sync the folder" << folder << ":" << errnoText(err);
 }
 
 bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *error,

@@ -38,8 +38,23 @@ bool createExclusiveFile(const QString &path, QFile *file, bool *exists, QString
 // other; replacing an existing output by rename still has ext4's guard for renames.
 void skipFlushOnClose(int fd);
 
-// An unpredictable hidden name in the output's folder: "<folder>/.<name>.<random>.part".
+// An unpredictable hidden name in the output's folder that says who made it:
+// "<folder>/.<name>.<random>.vtc<pid>.part", pid being this process's.
 QString temporaryNameBeside(const QString &outputPath);
+
+// The process number in a file name made by temporaryNameBeside, or 0 for any other name.
+qint64 temporaryFileOwner(const QString &fileName);
+
+// Removes the temporary files in folder that a converter process left when it was killed:
+// only names made by temporaryNameBeside whose process no longer exists. Returns how many.
+int removeAbandonedTemporaries(const QString &folder);
+
+// Closes and removes a temporary file that will not become an output.
+void discardTemporary(QFile *file);
+
+// Puts the folder holding path on the disk (fsync), so that a rename into it survives a
+// crash. A failure is logged: the file is complete, only its name may be lost.
+void syncFolderOf(const QString &path);
 
 // Creates and opens (read-write) a new temporary file beside outputPath. Each name is
 // passed to announce (when given) before the file is created, so that a supervisor that
