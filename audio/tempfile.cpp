@@ -115,6 +115,10 @@ int removeAbandonedTemporaries(const QString &folder)
 
 void discardTemporary(QFile *file)
 {
+    // Emptied first: its space comes back at once even while something else still holds
+    // the file (a confined child's rules keep it alive a moment after the child ends).
+    if (file->isOpen())
+        file->resize(0);
     file->close();
     QFile::remove(file->fileName());
 }

@@ -1,5 +1,6 @@
 #include "core/workerclient.h"
 
+#include "audio/decoderexit.h"
 #include "audio/fdio.h"
 #include "audio/workerprotocol.h"
 
@@ -22,32 +23,12 @@ extern char **environ;
 namespace {
 
 constexpr int kPollMs = 50;
-constexpr int kSoxOutOfMemoryStatus = 2;   // the worker itself exits with 0 or 1
 
 // A worker that dies while we write to it must not take this process down with SIGPIPE.
 void ignoreSigpipe()
 {
     static std::once_flag once;
     std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
-}
-
-QString crashedReason(int status)
-{
-    if (WIFSIGNALED(status)) {
-        const int sig = WTERMSIG(status);
-        if (sig == SIGKILL)
-            return QStringLiteral("The file could not be decoded: the decoder was killed, "
-                                  "probably for using too much memory.");
-        return QStringLiteral("The file could not be decoded: the decoder crashed (%1).")
-            .arg(QString::fromLocal8Bit(strsignal(sig)));
-    }
-    // libsox ends the process with this status when an allocation fails: a damaged header
-    // that declares an absurd size has met the worker's memory limit.
-    if (WEXITSTATUS(status) == kSoxOutOfMemoryStatus)
-        return QStringLiteral("The file could not be decoded: the decoder ran out of memory "
-                              "(the file's header probably declares an absurd size).");
-    return QStringLiteral("The file could not be decoded: the decoder stopped unexpectedly "
-                          "(exit status %1).").arg(WEXITSTATUS(status));
 }
 
 } // namespace
@@ -175,7 +156,7 @@ QString WorkerClient::deathReason()
 {
     // The worker closed its output: reap it to learn how it ended.
     stop();
-    return crashedReason(exitStatus);
+    return decoderEndReason(exitStatus);
 }
 
 int WorkerClient::convert(const ConvertParams &params, ConvertReport *report,
