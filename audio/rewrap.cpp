@@ -90,7 +90,14 @@ bool moveDataDown(QFile &file, qint64 offset, qint64 payload, QString *error)
 bool completeTemporaryWav(QFile &tempFile, const WavTarget &target, qint64 expectedPayload,
                           quint64 *payloadBytes, QString *error)
 {
+    tempFile.unsetError();
     const WavLayout layout = walkRiffChunks(tempFile);
+    // A file we have just written that reads back wrong: a failed read says more than
+    // what the bytes look like.
+    if (!layout.ok && tempFile.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("cannot read the converted audio: %1").arg(tempFile.errorString());
+        return false;
+    }
     *error = checkLayout(layout, target, expectedPayload);
     if (!error->isEmpty())
         return false;

@@ -169,11 +169,22 @@ sox_format_t *openTemporaryForWriting(const ConvertParams &p, const QString &pat
     encoding.bits_per_sample = p.bitsPerSample;
 
     // "wavpcm" never writes WAVE_FORMAT_EXTENSIBLE: its header is the canonical 44 bytes.
+    errno = 0;
     sox_format_t *out = sox_open_write(openPath.constData(), &signal, &encoding, "wavpcm",
                                        nullptr, nullptr);
+    const int openErrno = errno;
     if (!out) {
         *error = QStringLiteral("cannot write the temporary file %1: %2")
                      .arg(path, soxFailureOr(QStringLiteral("no details")));
+        return nullptr;
+    }
+    // libsox writes the header as it opens the file and carries on when that fails: the
+    // bytes it counted say whether all 44 went out.
+    if (out->tell_off != 44) {
+        *error = QStringLiteral("cannot write the output: %1")
+                     .arg(openErrno ? QString::fromLocal8Bit(std::strerror(openErrno))
+                                    : QStringLiteral("its header could not be written"));
+        sox_close(out);
         return nullptr;
     }
     // Whichever way libsox opened it, it must be the file we created ourselves.
