@@ -89,6 +89,13 @@ Resampling::Resampling(QObject *parent)
 {
 }
 
+FileOutcome Resampling::convertFile(const ConvertParams &params, const ConvertControl &control)
+{
+    ConvertReport report;
+    const int result = convert(params, &report, control);
+    return FileOutcome::ofConversion(result, report);
+}
+
 int Resampling::convert(const ConvertParams &params, ConvertReport *report, const ConvertControl &control)
 {
     ConvertReport localReport;
@@ -132,7 +139,7 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
         return finish(kFailed, &r, reason);
     }
 
-    const ChainOutcome chain = runSoxChain(in, params, temp.fileName(), temp.handle(),
+    const ChainRunResult chain = runSoxChain(in, params, temp.fileName(), temp.handle(),
                                            expectedSamples, control);
     sox_close(in);
     r.clippedSamples = chain.clippedSamples;

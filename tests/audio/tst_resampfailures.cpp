@@ -363,7 +363,7 @@ void TstResampFailures::linkAtTemporaryNameIsNotFollowed()
     ensureSoxInitialised();
     sox_format_t *in = sox_open_read(QFile::encodeName(m_tone).constData(), nullptr, nullptr, nullptr);
     QVERIFY(in);
-    const ChainOutcome outcome = runSoxChain(in, params(m_tone, dir + QStringLiteral("/out.wav")),
+    const ChainRunResult outcome = runSoxChain(in, params(m_tone, dir + QStringLiteral("/out.wav")),
                                              temp.fileName(), temp.handle(), 0, ConvertControl());
     sox_close(in);
     QCOMPARE(contents(victim), kPrecious);
