@@ -3,12 +3,12 @@
 // Each file's input is read in a child process of its own that can open nothing but that
 // input and the file's temporary output.
 
-#include "audio/decoderexit.h"
-#include "audio/fdio.h"
 #include "audio/resampling.h"
-#include "audio/workerprotocol.h"
-#include "audio/workerservice.h"
 #include "sandbox/confinedrun.h"
+#include "worker/decoderexit.h"
+#include "worker/fdio.h"
+#include "worker/workerprotocol.h"
+#include "worker/workerservice.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

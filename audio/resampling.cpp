@@ -3,6 +3,9 @@
 #include "audio/audioprobe.h"
 #include "audio/directpcmread.h"
 #include "audio/inputcheck.h"
+#include "audio/inputpath.h"
+#include "audio/outputcheck.h"
+#include "audio/targetformat.h"
 #include "audio/readerrors.h"
 #include "audio/rewrap.h"
 #include "audio/soxchain.h"
@@ -135,7 +138,7 @@ QByteArray decodeIntoTemporary(const QString &inputPath, const ConvertParams &pa
     if (!readPcmWavDirectly(in, wavLayout))
         startReadsWithClearErrno(in);
 
-    const ChainOutcome chain = runSoxChain(in, params, temp.fileName(), temp.handle(),
+    const ChainRunResult chain = runSoxChain(in, params, temp.fileName(), temp.handle(),
                                            expectedSamples, control);
     sox_close(in);
     r.clippedSamples = chain.clippedSamples;
@@ -171,6 +174,13 @@ void Resampling::setStepRunner(const StepRunner &stepRunner)
     runner = stepRunner ? stepRunner : StepRunner(runInThisProcess);
 }
 
+FileOutcome Resampling::convertFile(const ConvertParams &params, const ConvertControl &control)
+{
+    ConvertReport report;
+    const int result = convert(params, &report, control);
+    return FileOutcome::ofConversion(result, report);
+}
+
 int Resampling::convert(const ConvertParams &params, ConvertReport *report, const ConvertControl &control)
 {
     ConvertReport localReport;
@@ -178,7 +188,7 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
     r = ConvertReport();
     r.outputPath = params.outputPath;
 
-    QString reason = outputParamsProblem(params);
+    QString reason = targetFormatProblem(params.sampleRate, params.channels, params.bitsPerSample);
     if (!reason.isEmpty())
         return finish(kFailed, &r, reason);
     QString inputPath;

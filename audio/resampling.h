@@ -35,8 +35,10 @@ public:
     // Decoding and probing run through stepRunner from now on (null: in this process).
     void setStepRunner(const StepRunner &stepRunner);
 
+    // Returns a ConvertResult code and fills the report.
     int convert(const ConvertParams &params, ConvertReport *report = nullptr,
-                const ConvertControl &control = ConvertControl()) override;
+                const ConvertControl &control = ConvertControl());
+    FileOutcome convertFile(const ConvertParams &params, const ConvertControl &control) override;
     bool probe(const QString &path, AudioFormat *format, QString *error,
                const ConvertControl &control = ConvertControl()) override;
 

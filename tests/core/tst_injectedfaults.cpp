@@ -1,8 +1,8 @@
 // Faults injected into the real worker's file calls (see faultinject.c): each row makes
 // one call fail, and the batch must end well whatever the call.
 
-#include "audiofixtures.h"
-#include "realworker.h"
+#include "tests/support/audiofixtures.h"
+#include "tests/support/realworker.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>

@@ -3,7 +3,7 @@
 // reports progress, so that the test can kill it in the middle of that file.
 // Arguments: worker path, input, output.
 
-#include "core/workerclient.h"
+#include "worker/workerclient.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -32,6 +32,5 @@ int main(int argc, char *argv[])
             told = true;
         }
     };
-    ConvertReport report;
-    return client.convert(params, &report, control) == kConverted ? 0 : 1;
+    return client.convertFile(params, control).converted() ? 0 : 1;
 }

@@ -1,7 +1,7 @@
-#include "audio/workerprotocol.h"
-#include "audiofixtures.h"
-#include "workerrun.h"
 #include "sandbox/confine.h"
+#include "tests/sandbox/workerrun.h"
+#include "tests/support/audiofixtures.h"
+#include "worker/workerprotocol.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -200,7 +200,7 @@ void TstSandbox::escapeFromTheWorkerIsRefused()
 void TstSandbox::fileConvertsInsideTheSandbox()
 {
     QCOMPARE(escapeRunDone.kind, WorkerEvent::Done);
-    QVERIFY2(escapeRunDone.result == kConverted, qPrintable(escapeRunDone.report.reason));
+    QVERIFY2(escapeRunDone.outcome.converted(), qPrintable(escapeRunDone.outcome.reason()));
     const QString output = outFolder + QStringLiteral("/in.wav");
     QCOMPARE(canonicalHeaderProblem(output, 1, 22050, 16), QString());
     const QString oracle = dir.filePath(QStringLiteral("oracle.raw"));
@@ -281,7 +281,7 @@ void TstSandbox::temporaryFileOfAKilledWorkerIsRemovedNextTime()
     WorkerRun next(QStringLiteral(VTC_WORKER));
     QVERIFY(next.send(encodeConvertRequest(request(input, folder + QStringLiteral("/in.wav")))));
     const WorkerEvent done = next.waitFor(WorkerEvent::Done);
-    QVERIFY2(done.result == kConverted, qPrintable(done.report.reason));
+    QVERIFY2(done.outcome.converted(), qPrintable(done.outcome.reason()));
     QCOMPARE(hiddenAndAll(folder), (QStringList{QStringLiteral(".notes.txt.x1y2.part"), QStringLiteral("in.wav")}));
 }
 

@@ -1,8 +1,8 @@
 // Many conversions in a row through one worker process: what each file costs it must
 // be given back, or a long batch would run it out of descriptors or memory.
 
-#include "audiofixtures.h"
-#include "workerrun.h"
+#include "tests/sandbox/workerrun.h"
+#include "tests/support/audiofixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +73,7 @@ void TstWorkerEndurance::manySmallConversionsLeakNothing()
         QVERIFY(worker.send(encodeConvertRequest(params)));
         const WorkerEvent done = worker.waitFor(WorkerEvent::Done);
         QCOMPARE(done.kind, WorkerEvent::Done);
-        QVERIFY2((done.result == kConverted) != bad, qPrintable(QStringLiteral("file %1: %2").arg(i).arg(done.report.reason)));
+        QVERIFY2(done.outcome.converted() != bad, qPrintable(QStringLiteral("file %1: %2").arg(i).arg(done.outcome.reason())));
         failed += bad;
         if (i + 1 == warmUp) {
             descriptorsAfterWarmUp = openDescriptors(pid);

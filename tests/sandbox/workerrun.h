@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/workerprotocol.h"
+#include "worker/workerprotocol.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

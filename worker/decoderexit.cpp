@@ -1,4 +1,4 @@
-#include "audio/decoderexit.h"
+#include "worker/decoderexit.h"
 
 #include <csignal>
 #include <cstring>
