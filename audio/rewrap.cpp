@@ -6,10 +6,6 @@
 
 #include <QFile>
 
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
-
 namespace {
 
 constexpr qint64 kCopyBlock = 1 << 20;
@@ -56,17 +52,6 @@ bool rewriteInPlace(QFile &file, const QByteArray &header, qint64 payload, QStri
 // libsox put other chunks or a longer "fmt " chunk in front of it. The data never starts
 // before byte 44 (12 bytes of RIFF header, at least 24 of "fmt ", 8 of "data"), so copying
 // forward block by block never overwrites bytes that are still to be read.
-// The samples and the header are on the disk before the file may replace an output.
-bool syncToDisk(QFile &file, QString *error)
-{
-    int rc;
-    while ((rc = ::fdatasync(file.handle())) != 0 && errno == EINTR) {
-    }
-    if (rc != 0)
-        *error = QStringLiteral("cannot write the output: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    return rc == 0;
-}
-
 bool moveDataDown(QFile &file, qint64 offset, qint64 payload, QString *error)
 {
     QByteArray block(int(qMin(kCopyBlock, qMax<qint64>(payload, 1))), Qt::Uninitialized);
@@ -110,7 +95,7 @@ bool completeTemporaryWav(QFile &tempFile, const WavTarget &target, qint64 expec
     // handled in the same file so that no second temporary file is ever needed.
     if (!isCanonicalLayout(layout) && !moveDataDown(tempFile, layout.dataOffset, payload, error))
         return false;
-    return rewriteInPlace(tempFile, header, payload, error) && syncToDisk(tempFile, error);
+    return rewriteInPlace(tempFile, header, payload, error);
 }
 
 bool publishTemporaryWav(QFile &tempFile, const QString &outputPath, QString *error)
@@ -120,11 +105,7 @@ bool publishTemporaryWav(QFile &tempFile, const QString &outputPath, QString *er
         *error = QStringLiteral("the temporary file %1 was replaced by another file").arg(tempFile.fileName());
         return false;
     }
-    tempFile.close();
-    if (!renameOver(tempFile.fileName(), outputPath, error))
-        return false;
-    syncFolderOf(outputPath);
-    return true;
+    return moveIntoPlace(&tempFile, outputPath, error);
 }
 
 bool finishTemporaryWav(QFile &tempFile, const WavTarget &target, qint64 expectedPayload,

@@ -24,9 +24,9 @@ bool finishTemporaryWav(QFile &tempFile, const WavTarget &target, qint64 expecte
                         const QString &outputPath, quint64 *payloadBytes, QString *error);
 
 // The two halves of finishTemporaryWav, for when they run in different processes: the
-// first checks and rewrites the temporary file in place and puts it on the disk
-// (fdatasync); the second, given the same open file, renames it over outputPath and
-// syncs the folder, so that the new name survives a crash too.
+// first checks and rewrites the temporary file in place; the second, given the same open
+// file, moves it to outputPath (moveIntoPlace: synced to the disk first when it replaces
+// a file).
 bool completeTemporaryWav(QFile &tempFile, const WavTarget &target, qint64 expectedPayload,
                           quint64 *payloadBytes, QString *error);
 bool publishTemporaryWav(QFile &tempFile, const QString &outputPath, QString *error);

@@ -135,6 +135,36 @@ bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *erro
     return false;
 }
 
+bool moveIntoPlace(QFile *file, const QString &to, QString *error)
+{
+    const QByteArray from = QFile::encodeName(file->fileName());
+    const QByteArray target = QFile::encodeName(to);
+    // A new name: nothing of the user's is at stake, so the file goes there as it is.
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+        file->close();
+        return true;
+    }
+    // Not EEXIST: a file system that cannot refuse to replace goes the safe way below.
+    if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) {
+        *error = QStringLiteral("cannot write the output %1: %2").arg(to, errnoText(errno));
+        return false;
+    }
+    // An older file is replaced only by one that is on the disk, and the new name is made
+    // to stay: a crash at any moment leaves the old file or the complete new one.
+    int rc;
+    while ((rc = ::fdatasync(file->handle())) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        *error = QStringLiteral("cannot write the output: %1").arg(errnoText(errno));
+        return false;
+    }
+    file->close();
+    if (!renameOver(file->fileName(), to, error))
+        return false;
+    syncFolderOf(to);
+    return true;
+}
+
 bool renameOver(const QString &from, const QString &to, QString *error)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {

@@ -46,6 +46,12 @@ void syncFolderOf(const QString &path);
 bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *error,
                            const std::function<void(const QString &)> &announce = {});
 
+// Moves the complete temporary file (open in file) to its final name: straight there
+// when nothing is at that name; otherwise only once the file is on the disk (fdatasync),
+// over the older file in one step, and with its folder synced after. Closes the file when
+// it succeeds.
+bool moveIntoPlace(QFile *file, const QString &to, QString *error);
+
 // Moves from over to in one step (rename(2)): an existing file at to is replaced only
 // now that from is complete, and a link at to is replaced, never followed.
 bool renameOver(const QString &from, const QString &to, QString *error);

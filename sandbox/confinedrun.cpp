@@ -1,5 +1,8 @@
 #include "sandbox/confinedrun.h"
 
+#include "worker/fdio.h"
+#include "worker/linebuffer.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -16,21 +19,6 @@ namespace {
 // Marks the line that carries the step's answer, or the reason it could not run.
 constexpr char kReplyMark = '\x01';
 constexpr char kErrorMark = '\x02';
-
-void writeAll(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        p += n;
-        left -= n;
-    }
-}
 
 [[noreturn]] void runChild(const FileRules &rules, const std::function<QByteArray()> &step,
                            pid_t parent, int out)
@@ -82,7 +70,7 @@ ConfinedOutcome runConfined(const FileRules &rules, const std::function<QByteArr
     }
     ::close(pipeFds[1]);
 
-    QByteArray pending;
+    LineBuffer lines;
     char buffer[4096];
     for (;;) {
         pollfd fds[2] = {{pipeFds[0], POLLIN, 0}, {watchFd, 0, 0}};
@@ -99,11 +87,9 @@ ConfinedOutcome runConfined(const FileRules &rules, const std::function<QByteArr
             continue;
         if (n <= 0)
             break;
-        pending.append(buffer, int(n));
-        int newline;
-        while ((newline = pending.indexOf('\n')) >= 0) {
-            const QByteArray line = pending.left(newline);
-            pending.remove(0, newline + 1);
+        lines.append(buffer, n);
+        QByteArray line;
+        while (lines.takeLine(&line)) {
             if (line.startsWith(kReplyMark)) {
                 outcome.reply = line.mid(1);
                 outcome.answered = true;

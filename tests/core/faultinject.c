@@ -2,7 +2,8 @@
  * $VTC_FAULT_DIR fail, the $VTC_FAULT_AT-th of its family, with $VTC_FAULT_ERROR:
  *
  *   VTC_FAULT_CALL   read (read, pread, fread), write (write, fwrite), pwrite,
- *                    fsync (fsync, fdatasync), rename, openat (open, openat)
+ *                    fsync (fsync, fdatasync), rename (rename, renameat, renameat2),
+ *                    openat (open, openat)
  *   VTC_FAULT_ERROR  EIO, ENOSPC, EINTR or SHORT (half the bytes; read, write, pwrite)
  *   VTC_FAULT_STATE  a file of 8 bytes shared by the worker and its children: the
  *                    number of calls counted so far, and 1 once the fault was injected
@@ -196,6 +197,12 @@ int renameat(int fromDir, const char *from, int toDir, const char *to)
 {
     STATUS_CALL("rename", below(from));
     return REAL(renameat)(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags)
+{
+    STATUS_CALL("rename", below(from));
+    return REAL(renameat2)(fromDir, from, toDir, to, flags);
 }
 
 #define OPEN_CALL(call, path, flags, ...)                                              \
