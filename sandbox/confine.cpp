@@ -6,11 +6,15 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/filter.h>
 #include <linux/landlock.h>
+#include <linux/seccomp.h>
 #include <seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -134,12 +138,21 @@ const int kRefusedCalls[] = {
     SCMP_SYS(keyctl), SCMP_SYS(add_key), SCMP_SYS(request_key),
 };
 
-bool applySeccomp(QString *error)
+// The filter as the kernel takes it, built by libseccomp once per process; each confined
+// child only installs it, which costs far less than building it anew.
+struct CompiledFilter
 {
+    std::vector<sock_filter> program;
+    QString error;
+};
+
+CompiledFilter compileFilter()
+{
+    CompiledFilter compiled;
     scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
     if (!ctx) {
-        *error = QStringLiteral("cannot create the system call filter");
-        return false;
+        compiled.error = QStringLiteral("cannot create the system call filter");
+        return compiled;
     }
     int rc = 0;
     for (const int call : kRefusedCalls) {
@@ -147,20 +160,68 @@ bool applySeccomp(QString *error)
         if (rc != 0)
             break;
     }
+    int pipeFds[2] = {-1, -1};
+    if (rc == 0 && ::pipe2(pipeFds, O_CLOEXEC) != 0)
+        rc = -errno;
     if (rc == 0)
-        rc = seccomp_load(ctx);
+        rc = seccomp_export_bpf(ctx, pipeFds[1]);
     seccomp_release(ctx);
-    if (rc != 0)
-        *error = QStringLiteral("cannot install the system call filter: %1").arg(errnoText(-rc));
-    return rc == 0;
+    if (pipeFds[1] >= 0)
+        ::close(pipeFds[1]);
+    QByteArray bytes;
+    char buffer[4096];
+    ssize_t n;
+    while (rc == 0 && (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            rc = -errno;
+            break;
+        }
+        bytes.append(buffer, int(n));
+    }
+    if (pipeFds[0] >= 0)
+        ::close(pipeFds[0]);
+    if (rc != 0 || bytes.isEmpty() || bytes.size() % int(sizeof(sock_filter)) != 0) {
+        compiled.error = QStringLiteral("cannot build the system call filter: %1").arg(errnoText(rc ? -rc : EINVAL));
+        return compiled;
+    }
+    compiled.program.resize(size_t(bytes.size()) / sizeof(sock_filter));
+    std::memcpy(compiled.program.data(), bytes.constData(), size_t(bytes.size()));
+    return compiled;
+}
+
+const CompiledFilter &filter()
+{
+    static const CompiledFilter compiled = compileFilter();
+    return compiled;
+}
+
+bool applySeccomp(QString *error)
+{
+    const CompiledFilter &compiled = filter();
+    if (!compiled.error.isEmpty()) {
+        *error = compiled.error;
+        return false;
+    }
+    sock_fprog program{static_cast<unsigned short>(compiled.program.size()),
+                       const_cast<sock_filter *>(compiled.program.data())};
+    if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) != 0) {
+        *error = QStringLiteral("cannot install the system call filter: %1").arg(errnoText(errno));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 int landlockAbi()
 {
-    const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
-    return abi > 0 ? int(abi) : 0;
+    static const int abi = [] {
+        const long version = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+        return version > 0 ? int(version) : 0;
+    }();
+    return abi;
 }
 
 bool confineProcess(const FileRules &rules, QString *error)
@@ -170,4 +231,10 @@ bool confineProcess(const FileRules &rules, QString *error)
         return false;
     }
     return applyLandlock(rules, error) && applySeccomp(error);
+}
+
+void prepareConfinement()
+{
+    filter();
+    landlockAbi();
 }

@@ -22,3 +22,7 @@ bool confineProcess(const FileRules &rules, QString *error);
 
 // The Landlock ABI version this kernel offers, or 0 when it offers none.
 int landlockAbi();
+
+// Does once, in the process that will fork confined children, the work their confinement
+// shares (the system call filter is compiled here), so that each child only applies it.
+void prepareConfinement();

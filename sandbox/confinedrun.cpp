@@ -51,6 +51,7 @@ ConfinedOutcome runConfined(const FileRules &rules, const std::function<QByteArr
                             const std::function<void(const QByteArray &)> &onLine, int watchFd)
 {
     ConfinedOutcome outcome;
+    prepareConfinement();
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
         outcome.error = QStringLiteral("cannot start the decoder: %1").arg(QString::fromLocal8Bit(strerror(errno)));
