@@ -61,7 +61,12 @@ void TstWorkerEndurance::manySmallConversionsLeakNothing()
     params.bitsPerSample = 16;
     params.outputPath = dir.filePath(QStringLiteral("out.wav"));
 
-    WorkerRun worker(QStringLiteral(VTC_WORKER), QProcessEnvironment::systemEnvironment(), true);
+    // AddressSanitizer holds freed memory back (its quarantine) to catch late uses, which
+    // looks like growth; without it, its builds show real growth as plain ones do.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":quarantine_size_mb=0"));
+    WorkerRun worker(QStringLiteral(VTC_WORKER), env, true);
     const qint64 pid = worker.process.processId();
     int descriptorsAfterWarmUp = 0;
     qint64 memoryAfterWarmUp = 0;
