@@ -43,6 +43,13 @@ ConversionCommand parseCommandFields(const QStringList &fields);
 // suffix + ".wav".
 QString outputPathFor(const QString &folder, const QString &suffix, const QString &inputPath);
 
+// The name suffix offered when the user has chosen none.
+QString defaultSuffix();
+
+// Why a name suffix cannot be used (it would move the output into another folder), or an
+// empty string when it can.
+QString suffixError(const QString &suffix);
+
 // Why an input path must not be handed to libsox (a pipe, a URL, not an existing local
 // file), or an empty string when it may.
 QString unsafeInputReason(const QString &inputPath);

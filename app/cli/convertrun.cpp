@@ -1,0 +1,223 @@
+#include "app/cli/convertrun.h"
+
+#include "app/cli/coreresults.h"
+#include "app/cli/progressline.h"
+#include "core/conversioncommand.h"
+#include "core/core.h"
+#include "core/outputcheck.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+// Files handed to the controller in one batch, and batches waiting at once: enough to keep
+// every worker busy across the end of a batch, few enough to read a long list lazily.
+constexpr int kBatchSize = 256;
+constexpr int kBatchesAhead = 2;
+
+int terminalWidth(FILE *stream)
+{
+    winsize ws{};
+    if (::ioctl(::fileno(stream), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)
+        return ws.ws_col;
+    return 80;
+}
+
+} // namespace
+
+ConvertRun::ConvertRun(const CliOptions &options, Core *core, FILE *out, FILE *err,
+                       bool showProgress, QObject *parent)
+    : QObject(parent), options(options), core(core), results(new CoreResults(core, this)),
+      out(out), err(err), showProgress(showProgress),
+      source(options.inputs, options.listFile, options.outputFolder, options.suffix)
+{
+    connect(results, &CoreResults::sgFileStarted, this, [this](const QString &input) {
+        current = input;
+    });
+    connect(results, &CoreResults::sgFileDone, this, &ConvertRun::onFileDone);
+    connect(results, &CoreResults::sgBatchRefused, this, [this](const QString &reason) {
+        if (!batches.empty())
+            batches.front().refusal = reason;
+    });
+    connect(results, &CoreResults::sgBatchDone, this, &ConvertRun::onBatchDone);
+    progressTimer.setInterval(200);
+    connect(&progressTimer, &QTimer::timeout, this, &ConvertRun::drawProgress);
+}
+
+void ConvertRun::start()
+{
+    clock.start();
+    QString error;
+    if (!source.open(&error)) {
+        std::fprintf(err, "vesk-tarnel-convert: %s\n", qPrintable(error));
+        finished = true;
+        QMetaObject::invokeMethod(this, [this] { emit sgFinished(2); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!options.outputFolder.isEmpty() && !QDir().mkpath(options.outputFolder)) {
+        std::fprintf(err, "vesk-tarnel-convert: cannot create the output folder %s\n",
+                     qPrintable(options.outputFolder));
+        finished = true;
+        QMetaObject::invokeMethod(this, [this] { emit sgFinished(1); }, Qt::QueuedConnection);
+        return;
+    }
+    if (showProgress)
+        progressTimer.start();
+    pump();
+}
+
+void ConvertRun::pump()
+{
+    while (!exhausted && !interruptedBy && int(batches.size()) < kBatchesAhead) {
+        const QStringList inputs = source.next(kBatchSize);
+        if (inputs.isEmpty()) {
+            exhausted = true;
+            break;
+        }
+        sendBatch(inputs);
+    }
+    finishIfDone();
+}
+
+void ConvertRun::sendBatch(const QStringList &inputs)
+{
+    QStringList fields{QStringLiteral("$DoConvert"),
+                       QString::number(options.target.sampleRate),
+                       QString::number(options.target.channels),
+                       QString::number(options.target.bitsPerSample),
+                       QStringLiteral("0"),
+                       options.outputFolder,
+                       options.suffix};
+    Batch batch;
+    for (const QString &input : inputs) {
+        FileResult result;
+        result.input = input;
+        result.output = outputPathFor(options.outputFolder, options.suffix, input);
+        const QString absoluteOutput = QFileInfo(result.output).absoluteFilePath();
+        // Within a batch the controller refuses a second file for one output; across the
+        // batches of a run this does.
+        if (claimedOutputs.contains(absoluteOutput)) {
+            result.status = FileResult::Failed;
+            result.reason = QStringLiteral("Another file of this run already writes %1.").arg(result.output);
+            emitResult(result);
+            continue;
+        }
+        claimedOutputs.insert(absoluteOutput);
+        const bool inputUsable = unsafeInputReason(input).isEmpty()
+                                 && QFileInfo(input).canonicalFilePath()
+                                        != QFileInfo(result.output).canonicalFilePath();
+        if (!options.overwrite && inputUsable && isCompleteOutputFile(result.output, options.target)) {
+            result.status = FileResult::Skipped;
+            result.reason = QStringLiteral("the output %1 is already complete").arg(result.output);
+            emitResult(result);
+            continue;
+        }
+        fields.append(input);
+        batch.waiting.push_back(input);
+    }
+    if (batch.waiting.empty())
+        return;
+    batches.push_back(std::move(batch));
+    core->slConvertFields(fields);
+}
+
+void ConvertRun::onFileDone(FileResult result)
+{
+    if (batches.empty())
+        return;
+    Batch &batch = batches.front();
+    if (!batch.waiting.empty() && batch.waiting.front() == result.input)
+        batch.waiting.pop_front();
+    // Named as the user named the input, relative or absolute, like the skipped ones.
+    result.output = outputPathFor(options.outputFolder, options.suffix, result.input);
+    emitResult(result);
+}
+
+void ConvertRun::onBatchDone()
+{
+    if (batches.empty())
+        return;
+    Batch batch = std::move(batches.front());
+    batches.pop_front();
+    // Every file sent gets a result, even from a batch that ended without giving one.
+    for (const QString &input : batch.waiting) {
+        FileResult result;
+        result.input = input;
+        result.output = outputPathFor(options.outputFolder, options.suffix, input);
+        result.status = FileResult::Failed;
+        result.reason = batch.refusal.isEmpty() ? QStringLiteral("The converter gave no result for this file.")
+                                                : batch.refusal;
+        emitResult(result);
+    }
+    pump();
+}
+
+void ConvertRun::finishIfDone()
+{
+    if (finished || !batches.empty() || !(exhausted || interruptedBy))
+        return;
+    finished = true;
+    progressTimer.stop();
+    clearProgress();
+    if (!options.json || showProgress) {
+        QString summary = QStringLiteral("%1 converted").arg(converted);
+        if (skipped)
+            summary += QStringLiteral(", %1 skipped").arg(skipped);
+        if (failed)
+            summary += QStringLiteral(", %1 failed").arg(failed);
+        if (cancelled)
+            summary += QStringLiteral(", %1 cancelled").arg(cancelled);
+        if (interruptedBy)
+            summary += QStringLiteral("; stopped before the end");
+        std::fprintf(err, "%s\n", qPrintable(summary));
+    }
+    const int status = interruptedBy ? 128 + interruptedBy : (failed || cancelled) ? 1 : 0;
+    emit sgFinished(status);
+}
+
+void ConvertRun::slInterrupt(int signal)
+{
+    if (interruptedBy || finished)
+        return;
+    interruptedBy = signal;
+    core->slCancel();
+    finishIfDone();
+}
+
+void ConvertRun::emitResult(const FileResult &result)
+{
+    ++done;
+    switch (result.status) {
+    case FileResult::Converted: ++converted; break;
+    case FileResult::Failed: ++failed; break;
+    case FileResult::Cancelled: ++cancelled; break;
+    case FileResult::Skipped: ++skipped; break;
+    }
+    clearProgress();
+    const QByteArray line = options.json ? jsonLine(result) : textLine(result);
+    std::fwrite(line.constData(), 1, size_t(line.size()), out);
+    std::fflush(out);
+}
+
+void ConvertRun::drawProgress()
+{
+    if (!showProgress || finished)
+        return;
+    const QString line = progressLine(done, source.total(), clock.elapsed(), current, terminalWidth(err));
+    std::fprintf(err, "\r\033[K%s", qPrintable(line));
+    std::fflush(err);
+    progressShown = true;
+}
+
+void ConvertRun::clearProgress()
+{
+    if (!progressShown)
+        return;
+    std::fprintf(err, "\r\033[K");
+    std::fflush(err);
+    progressShown = false;
+}
