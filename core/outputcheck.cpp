@@ -35,8 +35,10 @@ bool isCompleteOutput(const QByteArray &head, qint64 fileSize, const ConvertPara
         return false;
     if (channels != target.channels || rate != target.sampleRate || bits != target.bitsPerSample)
         return false;
-    const quint32 dataSize = u32(head, 40);
-    return u32(head, 4) == quint64(fileSize - 8) && dataSize == quint64(fileSize - kHeaderSize)
+    // An odd-sized data chunk is followed by one pad byte, which the RIFF size counts.
+    const quint64 dataSize = u32(head, 40);
+    return u32(head, 4) == quint64(fileSize - 8)
+           && dataSize + (dataSize & 1) == quint64(fileSize - kHeaderSize)
            && dataSize % blockAlign == 0;
 }
 
