@@ -2,6 +2,7 @@
 
 #include "app/cli/coreresults.h"
 #include "app/cli/progressline.h"
+#include "audio/tempfile.h"
 #include "core/conversioncommand.h"
 #include "core/core.h"
 #include "core/outputcheck.h"
@@ -107,6 +108,13 @@ void ConvertRun::sendBatch(const QStringList &inputs)
             continue;
         }
         claimedOutputs.insert(absoluteOutput);
+        // A run killed outright (kill -9 of its process group) leaves its workers'
+        // temporary files; the next run into the same folder removes them.
+        const QString folder = QFileInfo(absoluteOutput).absolutePath();
+        if (!sweptFolders.contains(folder)) {
+            sweptFolders.insert(folder);
+            removeAbandonedTemporaries(folder, options.suffix + QStringLiteral(".wav"));
+        }
         const bool inputUsable = unsafeInputReason(input).isEmpty()
                                  && QFileInfo(input).canonicalFilePath()
                                         != QFileInfo(result.output).canonicalFilePath();

@@ -64,6 +64,7 @@ private:
     bool finished = false;
     std::deque<Batch> batches;
     QSet<QString> claimedOutputs;   // absolute output paths of this run so far
+    QSet<QString> sweptFolders;     // output folders cleared of abandoned temporary files
     QString current;                // the file most recently started
     qint64 done = 0;
     int failed = 0;
