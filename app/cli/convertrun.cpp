@@ -41,8 +41,7 @@ ConvertRun::ConvertRun(const CliOptions &options, Core *core, FILE *out, FILE *e
     });
     connect(results, &CoreResults::sgFileDone, this, &ConvertRun::onFileDone);
     connect(results, &CoreResults::sgBatchRefused, this, [this](const QString &reason) {
-        if (!batches.empty())
-            batches.front().refusal = reason;
+        batchRefusal = reason;
     });
     connect(results, &CoreResults::sgBatchDone, this, &ConvertRun::onBatchDone);
     progressTimer.setInterval(200);
@@ -93,8 +92,10 @@ void ConvertRun::sendBatch(const QStringList &inputs)
                        QStringLiteral("0"),
                        options.outputFolder,
                        options.suffix};
-    Batch batch;
+    const quint64 batch = lastBatch + 1;
     for (const QString &input : inputs) {
+        entries.push_back(Entry{input, 0, false, FileResult()});
+        Entry &entry = entries.back();
         FileResult result;
         result.input = input;
         result.output = outputPathFor(options.outputFolder, options.suffix, input);
@@ -104,7 +105,7 @@ void ConvertRun::sendBatch(const QStringList &inputs)
         if (claimedOutputs.contains(absoluteOutput)) {
             result.status = FileResult::Failed;
             result.reason = QStringLiteral("Another file of this run already writes %1.").arg(result.output);
-            emitResult(result);
+            settle(entry, result);
             continue;
         }
         claimedOutputs.insert(absoluteOutput);
@@ -121,47 +122,71 @@ void ConvertRun::sendBatch(const QStringList &inputs)
         if (!options.overwrite && inputUsable && isCompleteOutputFile(result.output, options.target)) {
             result.status = FileResult::Skipped;
             result.reason = QStringLiteral("the output %1 is already complete").arg(result.output);
-            emitResult(result);
+            settle(entry, result);
             continue;
         }
         fields.append(input);
-        batch.waiting.push_back(input);
+        entry.batch = batch;
     }
-    if (batch.waiting.empty())
-        return;
-    batches.push_back(std::move(batch));
-    core->slConvertFields(fields);
+    if (fields.size() > 7) {
+        lastBatch = batch;
+        batches.push_back(batch);
+        core->slConvertFields(fields);
+    }
+    writeReadyResults();
 }
 
 void ConvertRun::onFileDone(FileResult result)
 {
     if (batches.empty())
         return;
-    Batch &batch = batches.front();
-    if (!batch.waiting.empty() && batch.waiting.front() == result.input)
-        batch.waiting.pop_front();
-    // Named as the user named the input, relative or absolute, like the skipped ones.
-    result.output = outputPathFor(options.outputFolder, options.suffix, result.input);
-    emitResult(result);
+    // The controller reports a batch's files in the order they were sent.
+    for (Entry &entry : entries) {
+        if (entry.batch == batches.front() && !entry.hasResult && entry.input == result.input) {
+            // Named as the user named the input, relative or absolute, like the skipped ones.
+            result.output = outputPathFor(options.outputFolder, options.suffix, result.input);
+            settle(entry, result);
+            break;
+        }
+    }
+    writeReadyResults();
 }
 
 void ConvertRun::onBatchDone()
 {
     if (batches.empty())
         return;
-    Batch batch = std::move(batches.front());
+    const quint64 batch = batches.front();
     batches.pop_front();
     // Every file sent gets a result, even from a batch that ended without giving one.
-    for (const QString &input : batch.waiting) {
+    for (Entry &entry : entries) {
+        if (entry.batch != batch || entry.hasResult)
+            continue;
         FileResult result;
-        result.input = input;
-        result.output = outputPathFor(options.outputFolder, options.suffix, input);
+        result.input = entry.input;
+        result.output = outputPathFor(options.outputFolder, options.suffix, entry.input);
         result.status = FileResult::Failed;
-        result.reason = batch.refusal.isEmpty() ? QStringLiteral("The converter gave no result for this file.")
-                                                : batch.refusal;
-        emitResult(result);
+        result.reason = batchRefusal.isEmpty() ? QStringLiteral("The converter gave no result for this file.")
+                                               : batchRefusal;
+        settle(entry, result);
     }
+    batchRefusal.clear();
+    writeReadyResults();
     pump();
+}
+
+void ConvertRun::settle(Entry &entry, const FileResult &result)
+{
+    entry.result = result;
+    entry.hasResult = true;
+}
+
+void ConvertRun::writeReadyResults()
+{
+    while (!entries.empty() && entries.front().hasResult) {
+        emitResult(entries.front().result);
+        entries.pop_front();
+    }
 }
 
 void ConvertRun::finishIfDone()
@@ -184,7 +209,8 @@ void ConvertRun::finishIfDone()
         std::fprintf(err, "%s\n", qPrintable(summary));
     }
     const int status = interruptedBy ? 128 + interruptedBy : (failed || cancelled) ? 1 : 0;
-    emit sgFinished(status);
+    // Queued: a run with nothing to convert ends before the event loop has started.
+    QMetaObject::invokeMethod(this, [this, status] { emit sgFinished(status); }, Qt::QueuedConnection);
 }
 
 void ConvertRun::slInterrupt(int signal)

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <cstdio>
 #include <deque>
@@ -37,10 +38,14 @@ signals:
     void sgFinished(int exitStatus);
 
 private:
-    struct Batch
+    // One input of the run, from the moment it is read until its result is written.
+    // Results are written in input order, as the window lists them.
+    struct Entry
     {
-        std::deque<QString> waiting;   // inputs sent, in order, whose result is still due
-        QString refusal;
+        QString input;
+        quint64 batch = 0;   // the batch it was sent in; 0: decided here, not sent
+        bool hasResult = false;
+        FileResult result;
     };
 
     void pump();
@@ -48,6 +53,8 @@ private:
     void finishIfDone();
     void onFileDone(FileResult result);
     void onBatchDone();
+    void settle(Entry &entry, const FileResult &result);
+    void writeReadyResults();
     void emitResult(const FileResult &result);
     void drawProgress();
     void clearProgress();
@@ -62,7 +69,10 @@ private:
     bool exhausted = false;
     int interruptedBy = 0;
     bool finished = false;
-    std::deque<Batch> batches;
+    std::deque<Entry> entries;        // read and not yet written, in input order
+    std::deque<quint64> batches;      // batches sent and not yet ended, in order
+    quint64 lastBatch = 0;
+    QString batchRefusal;             // why the controller refused the oldest batch
     QSet<QString> claimedOutputs;   // absolute output paths of this run so far
     QSet<QString> sweptFolders;     // output folders cleared of abandoned temporary files
     QString current;                // the file most recently started
