@@ -38,6 +38,11 @@ ConvertRun::ConvertRun(const CliOptions &options, Core *core, FILE *out, FILE *e
 {
     connect(results, &CoreResults::sgFileStarted, this, [this](const QString &input) {
         current = input;
+        running.insert(input, 0.0);
+    });
+    connect(results, &CoreResults::sgFileProgress, this, [this](const QString &input, double fraction) {
+        if (running.contains(input))
+            running.insert(input, fraction);
     });
     connect(results, &CoreResults::sgFileDone, this, &ConvertRun::onFileDone);
     connect(results, &CoreResults::sgBatchRefused, this, [this](const QString &reason) {
@@ -138,6 +143,7 @@ void ConvertRun::sendBatch(const QStringList &inputs)
 
 void ConvertRun::onFileDone(FileResult result)
 {
+    running.remove(result.input);
     if (batches.empty())
         return;
     // The controller reports a batch's files in the order they were sent.
@@ -241,7 +247,11 @@ void ConvertRun::drawProgress()
 {
     if (!showProgress || finished)
         return;
-    const QString line = progressLine(done, source.total(), clock.elapsed(), current, terminalWidth(err));
+    double partial = 0;
+    for (const double fraction : running)
+        partial += fraction;
+    const QString line = progressLine(done, partial, source.total(), clock.elapsed(), current,
+                                      terminalWidth(err));
     std::fprintf(err, "\r\033[K%s", qPrintable(line));
     std::fflush(err);
     progressShown = true;

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
@@ -76,6 +77,7 @@ private:
     QSet<QString> claimedOutputs;   // absolute output paths of this run so far
     QSet<QString> sweptFolders;     // output folders cleared of abandoned temporary files
     QString current;                // the file most recently started
+    QHash<QString, double> running; // files under way and the fraction of each done
     qint64 done = 0;
     int failed = 0;
     int cancelled = 0;

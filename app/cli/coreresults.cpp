@@ -5,6 +5,7 @@
 CoreResults::CoreResults(Core *core, QObject *parent) : QObject(parent)
 {
     connect(core, &Core::sgResampStarted, this, &CoreResults::sgFileStarted);
+    connect(core, &Core::sgProgress, this, &CoreResults::sgFileProgress);
     connect(core, &Core::sgResampReport, this, [this](const QString &, const QVariantMap &map) {
         pendingReport = ConvertReport::fromMap(map);
     });

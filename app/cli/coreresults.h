@@ -16,6 +16,7 @@ public:
 
 signals:
     void sgFileStarted(QString input);
+    void sgFileProgress(QString input, double fraction);
     void sgFileDone(FileResult result);
     void sgBatchRefused(QString reason);
     void sgBatchDone();

@@ -1,5 +1,8 @@
 #include "app/cli/progressline.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QString clockText(qint64 seconds)
@@ -14,14 +17,16 @@ QString clockText(qint64 seconds)
 
 } // namespace
 
-QString progressLine(qint64 done, qint64 total, qint64 elapsedMs, const QString &current, int width)
+QString progressLine(qint64 done, double running, qint64 total, qint64 elapsedMs,
+                     const QString &current, int width)
 {
     QString line = total >= 0 ? QStringLiteral("%1/%2 files").arg(done).arg(total)
                               : QStringLiteral("%1 files").arg(done);
-    if (total > 0 && done > 0 && done < total) {
-        // The files so far set the pace of the rest.
-        const qint64 left = (elapsedMs * (total - done) / done + 999) / 1000;
-        line += QStringLiteral(", %1 left").arg(clockText(left));
+    const double behind = double(done) + std::max(0.0, running);
+    if (total > 0 && done < total && behind > 0.01 && elapsedMs >= 1000) {
+        // The work so far sets the pace of the rest.
+        const double leftMs = double(elapsedMs) * (double(total) - behind) / behind;
+        line += QStringLiteral(", %1 left").arg(clockText(qint64(std::ceil(std::max(0.0, leftMs) / 1000))));
     }
     if (!current.isEmpty())
         line += QStringLiteral("  ") + current;

@@ -233,6 +233,49 @@ private slots:
         QVERIFY(r.err.isEmpty());
     }
 
+    // Progress goes to standard error only while it is a terminal (here one made by
+    // script(1)); standard output carries nothing but the results either way.
+    void progressOnlyOnTerminal_data()
+    {
+        QTest::addColumn<bool>("terminal");
+        QTest::newRow("standard error is a pipe: no progress") << false;
+        QTest::newRow("standard error is a terminal: a progress line") << true;
+    }
+
+    void progressOnlyOnTerminal()
+    {
+        QFETCH(bool, terminal);
+        QTemporaryDir work;
+        QVERIFY(QFile::copy(path("long.flac"), work.filePath("one.flac")));
+        QVERIFY(QFile::copy(path("long.flac"), work.filePath("two.flac")));
+        const QString command = kProgram + " -j 1 -r 44100 one.flac two.flac > results.txt";
+        QByteArray err;
+        if (terminal) {
+            QProcess p;
+            p.setWorkingDirectory(work.path());
+            p.start("script", {"-qfec", command, "typescript"});
+            QVERIFY(p.waitForFinished(60000));
+            QCOMPARE(p.exitCode(), 0);
+            QFile t(work.filePath("typescript"));
+            QVERIFY(t.open(QIODevice::ReadOnly));
+            err = t.readAll();
+        } else {
+            QProcess p;
+            p.setWorkingDirectory(work.path());
+            p.start("sh", {"-c", command});
+            QVERIFY(p.waitForFinished(60000));
+            QCOMPARE(p.exitCode(), 0);
+            err = p.readAllStandardError();
+        }
+        QCOMPARE(err.contains("\r\x1b[K"), terminal);
+        QCOMPARE(err.contains("/2 files"), terminal);
+        QVERIFY2(err.contains("2 converted"), err.constData());
+        QFile results(work.filePath("results.txt"));
+        QVERIFY(results.open(QIODevice::ReadOnly));
+        QCOMPARE(results.readAll(), QByteArray("converted: one.flac -> one-converted.wav\n"
+                                               "converted: two.flac -> two-converted.wav\n"));
+    }
+
     // A list on standard input: one path a line, blank lines and Windows line ends too.
     void listFromStandardInput()
     {
