@@ -2,10 +2,11 @@
 
 #include "app/cli/coreresults.h"
 #include "app/cli/progressline.h"
+#include "audio/inputpath.h"
 #include "audio/tempfile.h"
 #include "core/conversioncommand.h"
 #include "core/core.h"
-#include "core/outputcheck.h"
+#include "core/completeoutput.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -108,8 +109,8 @@ void ConvertRun::sendBatch(const QStringList &inputs)
         // Within a batch the controller refuses a second file for one output; across the
         // batches of a run this does.
         if (claimedOutputs.contains(absoluteOutput)) {
-            result.status = FileResult::Failed;
-            result.reason = QStringLiteral("Another file of this run already writes %1.").arg(result.output);
+            result.outcome = FileOutcome::failed(
+                QStringLiteral("Another file of this run already writes %1.").arg(result.output));
             settle(entry, result);
             continue;
         }
@@ -125,8 +126,7 @@ void ConvertRun::sendBatch(const QStringList &inputs)
                                  && QFileInfo(input).canonicalFilePath()
                                         != QFileInfo(result.output).canonicalFilePath();
         if (!options.overwrite && inputUsable && isCompleteOutputFile(result.output, options.target)) {
-            result.status = FileResult::Skipped;
-            result.reason = QStringLiteral("the output %1 is already complete").arg(result.output);
+            result.outcome = skippedOutcome(QStringLiteral("the output %1 is already complete").arg(result.output));
             settle(entry, result);
             continue;
         }
@@ -171,9 +171,9 @@ void ConvertRun::onBatchDone()
         FileResult result;
         result.input = entry.input;
         result.output = outputPathFor(options.outputFolder, options.suffix, entry.input);
-        result.status = FileResult::Failed;
-        result.reason = batchRefusal.isEmpty() ? QStringLiteral("The converter gave no result for this file.")
-                                               : batchRefusal;
+        result.outcome = FileOutcome::failed(batchRefusal.isEmpty()
+                                                 ? QStringLiteral("The converter gave no result for this file.")
+                                                 : batchRefusal);
         settle(entry, result);
     }
     batchRefusal.clear();
@@ -231,11 +231,11 @@ void ConvertRun::slInterrupt(int signal)
 void ConvertRun::emitResult(const FileResult &result)
 {
     ++done;
-    switch (result.status) {
-    case FileResult::Converted: ++converted; break;
-    case FileResult::Failed: ++failed; break;
-    case FileResult::Cancelled: ++cancelled; break;
-    case FileResult::Skipped: ++skipped; break;
+    switch (result.outcome.status) {
+    case FileOutcome::Status::Converted: ++converted; break;
+    case FileOutcome::Status::Failed: ++failed; break;
+    case FileOutcome::Status::Cancelled: ++cancelled; break;
+    case FileOutcome::Status::Skipped: ++skipped; break;
     }
     clearProgress();
     const QByteArray line = options.json ? jsonLine(result) : textLine(result);

@@ -6,8 +6,8 @@
 
 class Core;
 
-// Turns the controller's per-file signals into one FileResult per file, and tells when a
-// batch has ended. The only place of the command line that knows those signals.
+// What the command line hears from the controller: files starting and moving on, each
+// file's outcome in command order, a refused batch, and the end of each batch.
 class CoreResults : public QObject
 {
     Q_OBJECT
@@ -20,7 +20,4 @@ signals:
     void sgFileDone(FileResult result);
     void sgBatchRefused(QString reason);
     void sgBatchDone();
-
-private:
-    ConvertReport pendingReport;   // the report that precedes a file's "converted" signal
 };

@@ -4,22 +4,30 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-QString statusName(FileResult::Status status)
+QString statusName(FileOutcome::Status status)
 {
     switch (status) {
-    case FileResult::Converted: return QStringLiteral("converted");
-    case FileResult::Failed: return QStringLiteral("failed");
-    case FileResult::Cancelled: return QStringLiteral("cancelled");
-    case FileResult::Skipped: return QStringLiteral("skipped");
+    case FileOutcome::Status::Converted: return QStringLiteral("converted");
+    case FileOutcome::Status::Failed: return QStringLiteral("failed");
+    case FileOutcome::Status::Cancelled: return QStringLiteral("cancelled");
+    case FileOutcome::Status::Skipped: return QStringLiteral("skipped");
     }
     return {};
+}
+
+FileOutcome skippedOutcome(const QString &reason)
+{
+    FileOutcome outcome;
+    outcome.status = FileOutcome::Status::Skipped;
+    outcome.report.reason = reason;
+    return outcome;
 }
 
 QStringList warningsOf(const FileResult &result)
 {
     QStringList warnings;
-    if (result.status == FileResult::Converted && result.report.clippedSamples > 0)
-        warnings.append(QStringLiteral("%1 samples clipped").arg(result.report.clippedSamples));
+    if (result.outcome.converted() && result.outcome.report.clippedSamples > 0)
+        warnings.append(QStringLiteral("%1 samples clipped").arg(result.outcome.report.clippedSamples));
     return warnings;
 }
 
@@ -28,11 +36,11 @@ QByteArray jsonLine(const FileResult &result)
     QJsonObject o;
     o.insert(QStringLiteral("input"), result.input);
     o.insert(QStringLiteral("output"), result.output);
-    o.insert(QStringLiteral("status"), statusName(result.status));
-    o.insert(QStringLiteral("reason"), result.reason);
+    o.insert(QStringLiteral("status"), statusName(result.outcome.status));
+    o.insert(QStringLiteral("reason"), result.outcome.converted() ? QString() : result.outcome.reason());
     o.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(warningsOf(result)));
-    const AudioFormat &in = result.report.input;
-    if (result.status == FileResult::Converted && in.channels > 0) {
+    const AudioFormat &in = result.outcome.report.input;
+    if (result.outcome.converted() && in.channels > 0) {
         QJsonObject format;
         format.insert(QStringLiteral("fileType"), in.fileType);
         format.insert(QStringLiteral("encoding"), in.encoding);
@@ -46,25 +54,25 @@ QByteArray jsonLine(const FileResult &result)
         o.insert(QStringLiteral("inputFormat"), QJsonValue());
     }
     // Counts of samples stay exact in a double up to 2^53.
-    o.insert(QStringLiteral("clippedSamples"), double(result.report.clippedSamples));
-    o.insert(QStringLiteral("dithered"), result.report.dithered);
+    o.insert(QStringLiteral("clippedSamples"), double(result.outcome.report.clippedSamples));
+    o.insert(QStringLiteral("dithered"), result.outcome.report.dithered);
     return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }
 
 QByteArray textLine(const FileResult &result)
 {
-    QString line = statusName(result.status) + QStringLiteral(": ") + result.input;
-    switch (result.status) {
-    case FileResult::Converted:
+    QString line = statusName(result.outcome.status) + QStringLiteral(": ") + result.input;
+    switch (result.outcome.status) {
+    case FileOutcome::Status::Converted:
         line += QStringLiteral(" -> ") + result.output;
         for (const QString &w : warningsOf(result))
             line += QStringLiteral(" (") + w + QLatin1Char(')');
         break;
-    case FileResult::Failed:
-    case FileResult::Skipped:
-        line += QStringLiteral(": ") + result.reason;
+    case FileOutcome::Status::Failed:
+    case FileOutcome::Status::Skipped:
+        line += QStringLiteral(": ") + result.outcome.reason();
         break;
-    case FileResult::Cancelled:
+    case FileOutcome::Status::Cancelled:
         break;
     }
     return line.toLocal8Bit() + '\n';

@@ -1,23 +1,23 @@
 #pragma once
 
-#include "audio/convertreport.h"
+#include "audio/fileoutcome.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
-// The outcome of one input file of a command-line run.
+// One input file of a command-line run and how it ended.
 struct FileResult
 {
-    enum Status { Converted, Failed, Cancelled, Skipped };
-
-    QString input;          // as the user gave it
-    QString output;         // where the output went, or would have gone
-    Status status = Failed;
-    QString reason;         // why it failed or was skipped; empty when converted
-    ConvertReport report;   // for a converted file: the input's format, clipping, dither
+    QString input;         // as the user gave it
+    QString output;        // where the output went, or would have gone, named like the input
+    FileOutcome outcome;   // status, reason, and for a converted file its report
 };
 
-QString statusName(FileResult::Status status);
+QString statusName(FileOutcome::Status status);
+
+// A file not converted because its output is already complete.
+FileOutcome skippedOutcome(const QString &reason);
 
 // Short notes the user should see beside a converted file (e.g. clipped samples).
 QStringList warningsOf(const FileResult &result);

@@ -349,8 +349,13 @@ private slots:
         while (filesBelow(work.filePath("out"), true).filter(".part").isEmpty() && waited.elapsed() < 60000)
             QTest::qWait(20);
         QVERIFY2(!filesBelow(work.filePath("out"), true).filter(".part").isEmpty(), "no conversion started");
-        QVERIFY(::kill(wholeGroup ? -pid_t(p.processId()) : pid_t(p.processId()), signal) == 0);
+        const pid_t group = pid_t(p.processId());
+        QVERIFY(::kill(wholeGroup ? -group : group, signal) == 0);
         QVERIFY(p.waitForFinished(60000));
+        // The workers die a moment after the program: wait until none of the group is left.
+        for (int i = 0; i < 500 && ::kill(-group, 0) == 0; ++i)
+            QTest::qWait(10);
+        QVERIFY(::kill(-group, 0) != 0);
         if (signal == SIGKILL) {
             QCOMPARE(p.exitStatus(), QProcess::CrashExit);
         } else {
@@ -376,6 +381,7 @@ private slots:
             expected.append(before.contains(output) ? "skipped " + input : "converted " + input + " 44100/2/16");
         }
         QCOMPARE(pythonResults(again.out, work.path()), expected);
+        QCOMPARE(filesBelow(work.filePath("out"), true).filter(".part"), QStringList());
         QCOMPARE(filesBelow(work.filePath("out"), true).size(), inputs.size());
         for (const QString &name : filesBelow(work.filePath("out")))
             QCOMPARE(canonicalHeaderProblem(work.filePath("out/" + name), 2, 44100, 16), QString());

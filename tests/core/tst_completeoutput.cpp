@@ -1,7 +1,7 @@
 // Whether an existing output counts as complete, so that a run started again skips it and
 // converts only what an interrupted run left undone.
 
-#include "core/outputcheck.h"
+#include "core/completeoutput.h"
 #include "wav/wav.h"
 
 #include <QFile>
@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestOutputCheck : public QObject
+class TestCompleteOutput : public QObject
 {
     Q_OBJECT
 
@@ -141,5 +141,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOutputCheck)
-#include "tst_outputcheck.moc"
+QTEST_GUILESS_MAIN(TestCompleteOutput)
+#include "tst_completeoutput.moc"

@@ -1,4 +1,4 @@
-#include "core/outputcheck.h"
+#include "core/completeoutput.h"
 
 #include <QFile>
 #include <QtEndian>
