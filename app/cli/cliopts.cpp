@@ -103,7 +103,7 @@ CliParse parseCliArguments(const QStringList &arguments)
             skipExisting = true;
             continue;
         }
-        // A value option: "--name VALUE", "--name=VALUE" or "-x VALUE".
+        // A value option: "--name VALUE", "--name=VALUE", "-x VALUE" or "-xVALUE".
         QString name = arg;
         QString value;
         bool hasValue = false;
@@ -111,6 +111,11 @@ CliParse parseCliArguments(const QStringList &arguments)
         if (arg.startsWith(QLatin1String("--")) && equals > 0) {
             name = arg.left(equals);
             value = arg.mid(equals + 1);
+            hasValue = true;
+        } else if (!arg.startsWith(QLatin1String("--")) && arg.size() > 2
+                   && !valueOptionName(arg.left(2)).isEmpty()) {
+            name = arg.left(2);
+            value = arg.mid(2);
             hasValue = true;
         }
         const QString option = valueOptionName(name);
@@ -220,6 +225,7 @@ QString cliHelpText()
                "%2"
                "\n"
                "Exit status: 0 when every file converted or was skipped, 1 when any failed,\n"
-               "2 for a usage error, 130 or 143 when stopped by SIGINT or SIGTERM.\n")
+               "2 for a usage error, 128 + the signal when stopped by one (130 for Ctrl+C,\n"
+               "143 for SIGTERM, 141 when standard output is closed by its reader).\n")
         .arg(defaultSuffix(), presetLines);
 }

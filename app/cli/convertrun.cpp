@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <csignal>
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -239,8 +242,10 @@ void ConvertRun::emitResult(const FileResult &result)
     }
     clearProgress();
     const QByteArray line = options.json ? jsonLine(result) : textLine(result);
-    std::fwrite(line.constData(), 1, size_t(line.size()), out);
-    std::fflush(out);
+    const bool written = std::fwrite(line.constData(), 1, size_t(line.size()), out) == size_t(line.size());
+    // Nobody reads the results any more (e.g. "| head"): stop as a broken pipe would.
+    if ((std::fflush(out) != 0 || !written) && errno == EPIPE)
+        slInterrupt(SIGPIPE);
 }
 
 void ConvertRun::drawProgress()

@@ -53,6 +53,9 @@ private slots:
         QTest::newRow("after -- a name that looks like an option is a file")
             << QStringList{"--json", "--", "--json", "-x.wav"} << "44100/2/16" << "" << "-converted" << 0
             << false << true << QString() << QStringList{"--json", "-x.wav"};
+        QTest::newRow("short options with their values attached")
+            << QStringList{"-j4", "-r8000", "-c1", "-s-8k", "-o/tmp/o", "a"} << "8000/1/16" << "/tmp/o" << "-8k" << 4
+            << false << false << QString() << QStringList{"a"};
         QTest::newRow("the last of a repeated option wins")
             << QStringList{"-r", "8000", "-r", "22050", "a"} << "22050/2/16" << "" << "-converted" << 0
             << false << false << QString() << QStringList{"a"};
@@ -92,6 +95,7 @@ private slots:
         QTest::newRow("no input at all") << QStringList{} << "No input";
         QTest::newRow("options but no input") << QStringList{"--json", "-r", "8000"} << "No input";
         QTest::newRow("an unknown option") << QStringList{"--fast", "a"} << "--fast";
+        QTest::newRow("an unknown short option") << QStringList{"-x", "a"} << "-x";
         QTest::newRow("an unknown preset lists the presets") << QStringList{"-p", "dvd", "a"} << "telephony";
         QTest::newRow("a value option at the end without its value") << QStringList{"a", "--rate"} << "--rate";
         QTest::newRow("a rate that is not a number") << QStringList{"-r", "44.1k", "a"} << "44.1k";

@@ -276,6 +276,27 @@ private slots:
                                                "converted: two.flac -> two-converted.wav\n"));
     }
 
+    // When the reader of the results goes away ("| head -n 1"), the run stops instead of
+    // converting the rest for nobody, and says so by its exit status.
+    void stopsWhenNobodyReads()
+    {
+        QTemporaryDir work;
+        QStringList names;
+        for (int i = 0; i < 6; ++i) {
+            names.append(QStringLiteral("f%1.flac").arg(i));
+            QVERIFY(QFile::copy(path("long.flac"), work.filePath(names.last())));
+        }
+        QProcess p;
+        p.setWorkingDirectory(work.path());
+        p.start("bash", {"-c", kProgram + " --json -j 1 -r 44100 -o out " + names.join(' ')
+                                   + " | head -n 1; exit ${PIPESTATUS[0]}"});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 128 + SIGPIPE);
+        const QStringList written = filesBelow(work.filePath("out"), true);
+        QVERIFY2(written.size() < names.size(), qPrintable(written.join(' ')));
+        QCOMPARE(written.filter(".part"), QStringList());
+    }
+
     // A list on standard input: one path a line, blank lines and Windows line ends too.
     void listFromStandardInput()
     {
