@@ -1,5 +1,6 @@
 #include "app/cli/cliopts.h"
 
+#include "audio/targetformat.h"
 #include "core/conversioncommand.h"
 #include "core/presets.h"
 
@@ -190,6 +191,10 @@ CliParse parseCliArguments(const QStringList &arguments)
 
 QString cliHelpText()
 {
+    QStringList depths;
+    for (const unsigned bits : targetBitDepths())
+        depths.append(QString::number(bits));
+    const QString bitDepthList = depths.join(QStringLiteral(", "));
     QString presetLines;
     for (const Preset &p : presets())
         presetLines += QStringLiteral("  %1%2 Hz, %3 ch, %4 bit (%5)\n")
@@ -206,9 +211,9 @@ QString cliHelpText()
                "\n"
                "Target format (default: the cd preset):\n"
                "  -p, --preset NAME     one of the presets below\n"
-               "  -r, --rate HZ         sample rate, 1 to 768000\n"
-               "  -c, --channels N      channel count, 1 to 64\n"
-               "  -b, --bits N          bits per sample: 8, 16, 24 or 32\n"
+               "  -r, --rate HZ         sample rate, %3 to %4\n"
+               "  -c, --channels N      channel count, 1 to %5\n"
+               "  -b, --bits N          bits per sample: %6\n"
                "Output:\n"
                "  -o, --out DIR         output folder (default: beside each input)\n"
                "  -s, --suffix TEXT     added to each name before .wav (default: %1)\n"
@@ -227,5 +232,9 @@ QString cliHelpText()
                "Exit status: 0 when every file converted or was skipped, 1 when any failed,\n"
                "2 for a usage error, 128 + the signal when stopped by one (130 for Ctrl+C,\n"
                "143 for SIGTERM, 141 when standard output is closed by its reader).\n")
-        .arg(defaultSuffix(), presetLines);
+        .arg(defaultSuffix(), presetLines)
+        .arg(kMinTargetRate)
+        .arg(kMaxTargetRate)
+        .arg(kMaxChannels)
+        .arg(bitDepthList);
 }
