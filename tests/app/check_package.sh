@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the Debian package as a packager would (a build of the programs alone, then
 # cpack -G DEB) and checks it with dpkg-deb: its Depends, the files it installs and the
-# desktop entry's Exec. On CI (CI=true, as root) it also installs the package with dpkg -i,
+# desktop entry's Exec; and that apt could install it here. On CI (CI=true, as root) it also installs the package with dpkg -i,
 # converts a file with the installed command line, and removes the package again.
 #   check_package.sh SOURCE_DIR [COMPILER_LAUNCHER]
 set -eu
@@ -41,7 +41,10 @@ done
 dpkg-deb -x "$deb" "$work/root"
 grep -qx "Exec=/usr/bin/vesk-tarnel-converter" "$work/root/usr/share/applications/vesk-tarnel-converter.desktop" \
   || fail "the packaged desktop entry does not start /usr/bin/vesk-tarnel-converter"
-echo "package $(basename "$deb") checked with dpkg-deb"
+# Every dependency resolves on this system (apt only simulates here: nothing is installed).
+apt-get -s install "$deb" > "$work/simulated.txt" 2>&1 || { cat "$work/simulated.txt"; fail "apt cannot resolve the Depends"; }
+grep -q "^Inst vesk-tarnel-converter " "$work/simulated.txt" || { cat "$work/simulated.txt"; fail "apt would not install the package"; }
+echo "package $(basename "$deb") checked with dpkg-deb and a simulated apt-get install"
 
 if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then
   dpkg -s vesk-tarnel-converter > /dev/null 2>&1 && fail "vesk-tarnel-converter is already installed here"
