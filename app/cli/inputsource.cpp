@@ -5,7 +5,7 @@
 #include "core/conversioncommand.h"
 
 #include <QFileInfo>
-#include <QHash>
+#include <QSet>
 
 #include <cstdio>
 
@@ -89,17 +89,21 @@ QStringList InputSource::next(int max)
 QStringList withoutOwnOutputs(const QStringList &files, const QString &outputFolder,
                               const QString &suffix)
 {
-    QHash<QString, QString> sourceOf;   // output path -> the file that writes it
+    const auto outputOf = [&](const QString &file) {
+        return QFileInfo(outputPathFor(outputFolder, suffix, file)).absoluteFilePath();
+    };
+    QSet<QString> outputs;   // outputs of the files, other than the files themselves
     for (const QString &file : files) {
-        const QString in = QFileInfo(file).absoluteFilePath();
-        sourceOf.insert(QFileInfo(outputPathFor(outputFolder, suffix, file)).absoluteFilePath(), in);
+        const QString output = outputOf(file);
+        if (output != QFileInfo(file).absoluteFilePath())
+            outputs.insert(output);
     }
     QStringList kept;
     for (const QString &file : files) {
         const QString path = QFileInfo(file).absoluteFilePath();
-        const auto it = sourceOf.constFind(path);
-        // A file that is its own output is kept: the controller refuses it with a reason.
-        if (it == sourceOf.constEnd() || it.value() == path)
+        // A file that is its own output is kept: the controller refuses it, and the file
+        // whose output it would be, with a reason; it is never written over.
+        if (outputOf(file) == path || !outputs.contains(path))
             kept.append(file);
     }
     return kept;

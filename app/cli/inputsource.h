@@ -34,7 +34,8 @@ private:
 
 // The audio files found below a folder, without those that are the outputs of other files
 // of the same listing under this folder and suffix (the results of an earlier run beside
-// their inputs), so that running the same command again does not convert them too.
+// their inputs), so that running the same command again does not convert them too. A file
+// that would be its own output (an empty suffix) is kept, so that it is never written over.
 QStringList withoutOwnOutputs(const QStringList &files, const QString &outputFolder,
                               const QString &suffix);
 
