@@ -10,6 +10,7 @@
 #include "worker/workerprotocol.h"
 #include "worker/workerservice.h"
 
+#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -73,6 +74,10 @@ bool runConfinedStep(const FileAccess &access, const std::function<QByteArray()>
 int main()
 {
     limitMemory();
+    // Ctrl+C in a terminal reaches the whole process group. The program that started this
+    // worker decides what a Ctrl+C means (cancel, clean up, report each file) and stops the
+    // worker itself; dying here first would turn cancelled files into failed ones.
+    std::signal(SIGINT, SIG_IGN);
     Resampling converter;
     converter.setStepRunner(runConfinedStep);
     return runWorkerService(STDIN_FILENO, STDOUT_FILENO, converter);

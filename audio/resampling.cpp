@@ -203,7 +203,7 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
     // Once per folder and process: what an earlier, killed run left there goes first.
     const QString folder = QFileInfo(params.outputPath).absolutePath();
     if (!cleanedFolders.contains(folder)) {
-        removeAbandonedTemporaries(folder);
+        removeAbandonedTemporaries(folder, QStringLiteral(".wav"));
         cleanedFolders.insert(folder);
     }
     QFile temp;

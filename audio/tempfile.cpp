@@ -1,19 +1,17 @@
 #include "audio/tempfile.h"
 
+#include <QDir>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QDebug>
-#include <QDir>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-
-#include <limits>
-#include <csignal>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,34 +55,55 @@ QString temporaryNameBeside(const QString &outputPath)
         stem.chop(1);
     const quint64 random = QRandomGenerator::system()->generate64();
     return out.absolutePath() + QLatin1String("/.") + stem + QLatin1Char('.')
-        + QString::number(random, 36) + QLatin1String(".vtc") + QString::number(::getpid())
-        + QLatin1String(".part");
+        + QString::number(random, 36) + QLatin1String(".part");
 }
 
-qint64 temporaryFileOwner(const QString &fileName)
+bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *error,
+                           const std::function<void(const QString &)> &announce)
 {
-    static const QRegularExpression ours(QStringLiteral("^\\..+\\.[0-9a-z]+\\.vtc([1-9][0-9]{0,9})\\.part$"));
-    const QRegularExpressionMatch m = ours.match(fileName);
-    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
-}
-
-int removeAbandonedTemporaries(const QString &folder)
-{
-    const QStringList names = QDir(folder).entryList({QStringLiteral(".*.part")},
-                                                     QDir::Files | QDir::Hidden | QDir::System);
-    int removed = 0;
-    for (const QString &name : names) {
-        const qint64 owner = temporaryFileOwner(name);
-        // A live process with that number may be another copy of this program at work,
-        // or an unrelated process that reused the number: both mean "leave it".
-        if (owner <= 0 || owner > std::numeric_limits<pid_t>::max()
-            || ::kill(pid_t(owner), 0) == 0 || errno != ESRCH)
-            continue;
-        const QString path = folder + QLatin1Char('/') + name;
-        if (::unlink(QFile::encodeName(path).constData()) == 0) {
-            ++removed;
-            qDebug().noquote() << "removed" << path << "left by a converter that ended early";
+    // A name that is taken is someone else's file (or a trap): never touch it, draw again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        bool exists = false;
+        const QString name = temporaryNameBeside(outputPath);
+        if (announce)
+            announce(name);
+        if (createExclusiveFile(name, file, &exists, error)) {
+            // Held until the file is closed, by this process or by its death.
+            ::flock(file->handle(), LOCK_EX | LOCK_NB);
+            return true;
         }
+        if (!exists)
+            break;
+    }
+    *error = QStringLiteral("cannot create a temporary file in %1: %2")
+                 .arg(QFileInfo(outputPath).absolutePath(), *error);
+    return false;
+}
+
+int removeAbandonedTemporaries(const QString &folder, const QString &nameEnding)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.(.+)\\.[0-9a-z]+\\.part$"));
+    const QDir dir(folder);
+    int removed = 0;
+    const QStringList names = dir.entryList({QStringLiteral(".*.part")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch() || !match.captured(1).endsWith(nameEnding))
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        // A writer that is alive holds the lock; only a file nobody holds is abandoned.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && identityOfPath(dir.filePath(name)) == identityOfDescriptor(fd)
+            && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
     }
     return removed;
 }
@@ -114,25 +133,6 @@ void syncFolderOf(const QString &path)
     // The file itself is complete and on the disk; only its new name may not survive a crash.
     if (rc != 0)
         qDebug().noquote() << "cannot sync the folder" << folder << ":" << errnoText(err);
-}
-
-bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *error,
-                           const std::function<void(const QString &)> &announce)
-{
-    // A name that is taken is someone else's file (or a trap): never touch it, draw again.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        bool exists = false;
-        const QString name = temporaryNameBeside(outputPath);
-        if (announce)
-            announce(name);
-        if (createExclusiveFile(name, file, &exists, error))
-            return true;
-        if (!exists)
-            break;
-    }
-    *error = QStringLiteral("cannot create a temporary file in %1: %2")
-                 .arg(QFileInfo(outputPath).absolutePath(), *error);
-    return false;
 }
 
 bool moveIntoPlace(QFile *file, const QString &to, QString *error)

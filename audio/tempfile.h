@@ -22,16 +22,21 @@ bool createExclusiveFile(const QString &path, QFile *file, bool *exists, QString
 // other; replacing an existing output by rename still has ext4's guard for renames.
 void skipFlushOnClose(int fd);
 
-// An unpredictable hidden name in the output's folder that says who made it:
-// "<folder>/.<name>.<random>.vtc<pid>.part", pid being this process's.
+// An unpredictable hidden name in the output's folder: "<folder>/.<name>.<random>.part".
 QString temporaryNameBeside(const QString &outputPath);
 
-// The process number in a file name made by temporaryNameBeside, or 0 for any other name.
-qint64 temporaryFileOwner(const QString &fileName);
+// Creates and opens (read-write) a new temporary file beside outputPath. Each name is
+// passed to announce (when given) before the file is created, so that a supervisor that
+// kills this process at any moment knows what to clean up. The file stays locked (flock)
+// while it is open, which tells a live temporary file from one whose writer was killed.
+bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *error,
+                           const std::function<void(const QString &)> &announce = {});
 
-// Removes the temporary files in folder that a converter process left when it was killed:
-// only names made by temporaryNameBeside whose process no longer exists. Returns how many.
-int removeAbandonedTemporaries(const QString &folder);
+// Removes the temporary files in folder that were left behind when their writer was
+// killed outright together with its supervisor (kill -9 of a whole process group, a power
+// cut): names made by temporaryNameBeside for an output name ending in nameEnding, that
+// this user owns and that no process holds locked. Returns how many were removed.
+int removeAbandonedTemporaries(const QString &folder, const QString &nameEnding);
 
 // Closes and removes a temporary file that will not become an output.
 void discardTemporary(QFile *file);
@@ -39,12 +44,6 @@ void discardTemporary(QFile *file);
 // Puts the folder holding path on the disk (fsync), so that a rename into it survives a
 // crash. A failure is logged: the file is complete, only its name may be lost.
 void syncFolderOf(const QString &path);
-
-// Creates and opens (read-write) a new temporary file beside outputPath. Each name is
-// passed to announce (when given) before the file is created, so that a supervisor that
-// kills this process at any moment knows what to clean up.
-bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *error,
-                           const std::function<void(const QString &)> &announce = {});
 
 // Moves the complete temporary file (open in file) to its final name: straight there
 // when nothing is at that name; otherwise only once the file is on the disk (fdatasync),

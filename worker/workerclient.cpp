@@ -23,6 +23,33 @@ extern char **environ;
 namespace {
 
 constexpr int kPollMs = 50;
+constexpr int kChildGoneMs = 1000;
+
+// The processes a worker has forked (its decoding child), from /proc.
+QList<pid_t> childrenOf(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    QList<pid_t> children;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &field : file.readAll().simplified().split(' ')) {
+            if (field.toInt() > 0)
+                children << pid_t(field.toInt());
+        }
+    }
+    return children;
+}
+
+// Whether the process has ended (gone, or a zombie nobody has reaped yet).
+bool hasEnded(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    const char state = close > 0 && close + 2 < text.size() ? text.at(close + 2) : 'X';
+    return state == 'Z' || state == 'X';
+}
 
 // A worker that dies while we write to it must not take this process down with SIGPIPE.
 void ignoreSigpipe()
@@ -120,7 +147,12 @@ void WorkerClient::stop()
 {
     if (pid <= 0)
         return;
+    // Its decoding child dies with it, but a moment later: it is killed here too and
+    // waited for below, so that nothing of the worker outlives this call.
+    const QList<pid_t> children = childrenOf(pid);
     ::kill(pid, SIGKILL);
+    for (const pid_t child : children)
+        ::kill(child, SIGKILL);
     ::close(toWorker);
     // Whatever the worker wrote before it died: a temporary file it had announced.
     char buffer[4096];
@@ -134,6 +166,12 @@ void WorkerClient::stop()
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     exitStatus = status;
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    for (const pid_t child : children) {
+        while (!hasEnded(child) && sinceKill.elapsed() < kChildGoneMs)
+            ::usleep(1000);
+    }
     QByteArray line;
     QByteArrayList lines;
     while (pending.takeLine(&line))

@@ -7,9 +7,6 @@
 #include <QtEndian>
 #include <QtTest>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
 QByteArray le32(quint32 v) { QByteArray b(4, '\0'); qToLittleEndian(v, b.data()); return b; }
@@ -64,8 +61,6 @@ private slots:
     void existingFileAtTemporaryNameIsNeverOpened_data();
     void existingFileAtTemporaryNameIsNeverOpened();
     void temporaryNamesAreHiddenUnpredictableAndShort();
-    void abandonedTemporaryFilesAreRemoved_data();
-    void abandonedTemporaryFilesAreRemoved();
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
@@ -217,47 +212,6 @@ void TstAudioRewrap::temporaryNamesAreHiddenUnpredictableAndShort()
     QVERIFY2(createTemporaryBeside(output, &file, &error), qPrintable(error));
     QVERIFY(file.isOpen());
     QVERIFY(file.fileName().endsWith(QStringLiteral(".part")));
-}
-
-void TstAudioRewrap::abandonedTemporaryFilesAreRemoved_data()
-{
-    // A process number that surely ends: a child that has exited and been reaped.
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    QVERIFY(child > 0);
-    QCOMPARE(::waitpid(child, nullptr, 0), child);
-    const QString dead = QString::number(child);
-    const QString alive = QString::number(::getpid());
-
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("removed");
-    QTest::addRow("ours, from a process that is gone") << ".a.wav.k3j9x.vtc" + dead + ".part" << true;
-    QTest::addRow("ours, from a process still running") << ".a.wav.k3j9x.vtc" + alive + ".part" << false;
-    QTest::addRow("someone else's part file") << ".a.wav.k3j9x.part" << false;
-    QTest::addRow("a visible name with our marker") << "a.wav.k3j9x.vtc" + dead + ".part" << false;
-    QTest::addRow("our marker with no process number") << ".a.wav.k3j9x.vtc.part" << false;
-    QTest::addRow("a made-up process number 0") << ".a.wav.k3j9x.vtc0.part" << false;
-}
-
-// Catches a cleanup that leaves a killed run's temporary files behind forever, or one
-// that removes a file of a converter still at work or a file that is not ours.
-void TstAudioRewrap::abandonedTemporaryFilesAreRemoved()
-{
-    QFETCH(QString, name);
-    QFETCH(bool, removed);
-    QFile f(m_dir->filePath(name));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.close();
-    QFile keep(m_dir->filePath(QStringLiteral("song.wav")));
-    QVERIFY(keep.open(QIODevice::WriteOnly));
-    keep.close();
-
-    QCOMPARE(removeAbandonedTemporaries(m_dir->path()), removed ? 1 : 0);
-    QCOMPARE(QFileInfo::exists(f.fileName()), !removed);
-    QVERIFY(QFileInfo::exists(keep.fileName()));
-    // What this process makes itself carries its own number.
-    QCOMPARE(temporaryFileOwner(QFileInfo(temporaryNameBeside(keep.fileName())).fileName()), qint64(::getpid()));
 }
 
 QTEST_GUILESS_MAIN(TstAudioRewrap)

@@ -265,18 +265,17 @@ void TstSandbox::temporaryFileOfAKilledWorkerIsRemovedNextTime()
     QFile foreign(folder + QStringLiteral("/.notes.txt.x1y2.part"));
     QVERIFY(foreign.open(QIODevice::WriteOnly));
     foreign.close();
-    qint64 killedPid = 0;
     {
         WorkerRun worker(QStringLiteral(VTC_WORKER));
         QVERIFY(worker.send(encodeConvertRequest(request(longInput, folder + QStringLiteral("/long.wav")))));
         QCOMPARE(worker.waitFor(WorkerEvent::Progress).kind, WorkerEvent::Progress);
-        killedPid = worker.process.processId();
-        ::kill(pid_t(killedPid), SIGKILL);
+        ::kill(pid_t(worker.process.processId()), SIGKILL);
         QVERIFY(worker.process.waitForFinished(5000));
     }
     const QStringList left = hiddenAndAll(folder);
     QCOMPARE(left.size(), 2);
-    QVERIFY2(left.join(' ').contains(QStringLiteral(".vtc%1.part").arg(killedPid)), qPrintable(left.join(' ')));
+    QVERIFY2(left.join(' ').contains(QRegularExpression(QStringLiteral("\\.long\\.wav\\.[0-9a-z]+\\.part"))),
+             qPrintable(left.join(' ')));
 
     WorkerRun next(QStringLiteral(VTC_WORKER));
     QVERIFY(next.send(encodeConvertRequest(request(input, folder + QStringLiteral("/in.wav")))));
