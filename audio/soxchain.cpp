@@ -23,7 +23,9 @@ namespace {
 
 // The dither's noise comes from libsox's global generator; starting it from the same seed
 // for every file makes each file's output independent of what was converted before it.
-constexpr sox_int32_t kDitherSeed = 0x5eed;
+// The sox command line starts it from 0 when asked to be repeatable (-R): with the same
+// seed, our dithered samples are the ones it writes.
+constexpr sox_int32_t kDitherSeed = 0;
 constexpr qint64 kProgressIntervalMs = 50;
 
 struct FlowWatch
@@ -119,29 +121,53 @@ bool addEffect(sox_effects_chain_t *chain, const char *name, int argc, char *arg
     return addEffect(chain, handler, argc, argv, signal, outSignal, error);
 }
 
+// The depths that are dithered when the input holds more: 16 bits and fewer, as the sox
+// command line dithers them. 24 and 32 bits keep the rounded samples.
+constexpr unsigned kMostDitheredBits = 16;
+
 bool buildChain(sox_effects_chain_t *chain, sox_format_t *in, sox_format_t *out,
-                unsigned outputBits, bool *dithered, QString *error)
+                unsigned outputBits, QString *error)
 {
     sox_signalinfo_t signal = in->signal;
     char *inArgs[] = {reinterpret_cast<char *>(in)};
     char *outArgs[] = {reinterpret_cast<char *>(out)};
     if (!addEffect(chain, "input", 1, inArgs, &signal, &in->signal, error))
         return false;
-    if (needsRateChange(in->signal.rate, out->signal.rate)
-        && !addEffect(chain, "rate", 0, nullptr, &signal, &out->signal, error))
+    // Channels are mixed down before resampling and added after it, as the sox command
+    // line orders them: the rate filter then works on as few channels as possible, and
+    // its overshoot on each input channel is mixed before it is clipped.
+    const bool channelsFirst = out->signal.channels < in->signal.channels;
+    const bool rateChanges = needsRateChange(in->signal.rate, out->signal.rate);
+    const bool channelsChange = in->signal.channels != out->signal.channels;
+    if (channelsFirst && !addEffect(chain, "channels", 0, nullptr, &signal, &out->signal, error))
         return false;
-    if (in->signal.channels != out->signal.channels
+    if (rateChanges && !addEffect(chain, "rate", 0, nullptr, &signal, &out->signal, error))
+        return false;
+    if (channelsChange && !channelsFirst
         && !addEffect(chain, "channels", 0, nullptr, &signal, &out->signal, error))
         return false;
-    // Fewer bits than the input's precision: dither instead of truncating, as sox does,
-    // with an effect that gives libsox's "dither" result in less time.
-    if (outputBits < in->signal.precision) {
-        const size_t before = chain->length;
-        if (!addEffect(chain, tpdfDitherEffect(), 0, nullptr, &signal, &out->signal, error))
+    // Fewer bits than the input's precision: dither instead of truncating, with an effect
+    // that gives libsox's "dither" result in less time. Only where the samples hold bits
+    // to take away ("-a"): digital silence stays silent.
+    if (outputBits <= kMostDitheredBits && outputBits < in->signal.precision) {
+        char whereNeeded[] = "-a";
+        char *ditherArgs[] = {whereNeeded};
+        if (!addEffect(chain, tpdfDitherEffect(), 1, ditherArgs, &signal, &out->signal, error))
             return false;
-        *dithered = chain->length > before;
     }
     return addEffect(chain, "output", 1, outArgs, &signal, &out->signal, error);
+}
+
+// Whether the chain's dither was applied to any sample.
+bool ditheredAny(const sox_effects_chain_t *chain)
+{
+    for (size_t i = 0; i < chain->length; ++i) {
+        for (size_t flow = 0; flow < chain->effects[i][0].flows; ++flow) {
+            if (tpdfDitheredSamples(&chain->effects[i][flow]) > 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 // Below this many bytes of output the file is written before a second thread would start.
@@ -220,7 +246,7 @@ ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QS
         return outcome;
 
     sox_effects_chain_t *chain = sox_create_effects_chain(&in->encoding, &out->encoding);
-    const bool built = buildChain(chain, in, out, params.bitsPerSample, &outcome.dithered, &outcome.reason);
+    const bool built = buildChain(chain, in, out, params.bitsPerSample, &outcome.reason);
 
     FlowWatch watch;
     watch.control = &control;
@@ -234,6 +260,7 @@ ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QS
         flowResult = sox_flow_effects(chain, onFlow, &watch);
     }
     outcome.clippedSamples = sox_effects_clips(chain) + out->clips;
+    outcome.dithered = ditheredAny(chain);
     sox_delete_effects_chain(chain);
 
     outcome.samplesWritten = out->olength;
