@@ -2,7 +2,7 @@
 
 #include "audio/soxruntime.h"
 #include "core/audiofiles.h"
-#include "core/workerclient.h"
+#include "worker/workerclient.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 #include "audio/soxchain.h"
 #include "audio/soxruntime.h"
 #include "audio/tempfile.h"
-#include "audiofixtures.h"
+#include "tests/support/audiofixtures.h"
 
 #include <QCryptographicHash>
 #include <QDir>

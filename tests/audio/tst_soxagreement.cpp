@@ -3,7 +3,7 @@
 // digital silence that must stay silent.
 
 #include "audio/resampling.h"
-#include "audiofixtures.h"
+#include "tests/support/audiofixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 
 #include "bridge/data.h"
 #include "core/core.h"
-#include "scriptedconverter.h"
+#include "tests/support/scriptedconverter.h"
 
 #include <QElapsedTimer>
 #include <QFile>

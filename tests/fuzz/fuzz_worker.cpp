@@ -3,8 +3,8 @@
 // either nothing or one complete output file, and the reported outcome says which.
 
 #include "audio/resampling.h"
-#include "audio/workerprotocol.h"
-#include "audio/workerservice.h"
+#include "worker/workerprotocol.h"
+#include "worker/workerservice.h"
 #include "fuzzcheck.h"
 #include "wav/riffchunks.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/fileconverter.h"
+#include "worker/linebuffer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,7 +43,7 @@ private:
     pid_t pid = -1;
     int toWorker = -1;
     int fromWorker = -1;
-    QByteArray pending;
+    LineBuffer pending;
     QString temporaryFile;
     int exitStatus = 0;
 };

@@ -3,8 +3,8 @@
 // silent forever, "tmp" announces and creates a temporary file and then hangs, "pid"
 // succeeds and reports the worker's process id; anything else as the scripted stand-in.
 
-#include "audio/workerservice.h"
-#include "scriptedconverter.h"
+#include "worker/workerservice.h"
+#include "tests/support/scriptedconverter.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "core/workerclient.h"
+#include "worker/workerclient.h"
 
-#include "audio/fdio.h"
-#include "audio/workerprotocol.h"
+#include "worker/fdio.h"
+#include "worker/workerprotocol.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -113,12 +113,8 @@ WorkerClient::Outcome WorkerClient::nextEvent(QByteArray *line, const ConvertCon
     silence.start();
     char buffer[4096];
     for (;;) {
-        const int newline = pending.indexOf('\n');
-        if (newline >= 0) {
-            *line = pending.left(newline);
-            pending.remove(0, newline + 1);
+        if (pending.takeLine(line))
             return Outcome::Event;
-        }
         if (control.cancelled())
             return Outcome::Cancelled;
         if (silence.elapsed() > stallTimeoutMs)
@@ -134,7 +130,7 @@ WorkerClient::Outcome WorkerClient::nextEvent(QByteArray *line, const ConvertCon
             continue;
         if (n <= 0)
             return Outcome::Died;
-        pending.append(buffer, int(n));
+        pending.append(buffer, n);
         silence.restart();
     }
 }
@@ -150,15 +146,20 @@ void WorkerClient::stop()
     ssize_t n;
     while ((n = ::read(fromWorker, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
         if (n > 0)
-            pending.append(buffer, int(n));
+            pending.append(buffer, n);
     }
     ::close(fromWorker);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     exitStatus = status;
-    for (const QByteArray &line : pending.split('\n')) {
-        const WorkerEvent event = decodeEvent(line);
+    QByteArray line;
+    QByteArrayList lines;
+    while (pending.takeLine(&line))
+        lines.append(line);
+    lines.append(pending.rest());
+    for (const QByteArray &said : lines) {
+        const WorkerEvent event = decodeEvent(said);
         if (event.kind == WorkerEvent::Temporary)
             temporaryFile = event.path;
     }

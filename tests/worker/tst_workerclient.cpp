@@ -1,7 +1,7 @@
 // The supervisor of worker processes: a worker that crashes, hangs or is cancelled costs
 // only its file, leaves no temporary file behind, and is replaced for the next file.
 
-#include "core/workerclient.h"
+#include "worker/workerclient.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "audio/workerprotocol.h"
+#include "worker/workerprotocol.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
