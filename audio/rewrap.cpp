@@ -25,8 +25,8 @@ QString checkLayout(const WavLayout &layout, const WavTarget &target, qint64 exp
             .arg(formatText(layout.formatTag, layout.channels, layout.sampleRate, layout.bitsPerSample),
                  formatText(1, target.channels, target.sampleRate, target.bits));
     if (quint64(qMax(layout.dataSize, expectedPayload)) > kMaxWavPayload)
-        return QStringLiteral("the output would hold %1 bytes of samples, more than a WAV file can "
-                              "(4 GiB)").arg(qMax(layout.dataSize, expectedPayload));
+        return QStringLiteral("The output would hold %1 bytes of samples, more than a WAV file can "
+                              "(4 GiB).").arg(qMax(layout.dataSize, expectedPayload));
     if (expectedPayload >= 0 && layout.dataSize != expectedPayload)
         return QStringLiteral("the temporary file holds %1 bytes of samples where %2 were written "
                               "(is the disk full?)").arg(layout.dataSize).arg(expectedPayload);
@@ -44,7 +44,7 @@ bool rewriteInPlace(QFile &file, const QByteArray &header, qint64 payload, QStri
         && (!pad || (file.seek(44 + payload) && file.write("\0", 1) == 1))
         && (file.size() == size || file.resize(size)) && file.flush();
     if (!ok)
-        *error = QStringLiteral("cannot write the output: %1").arg(file.errorString());
+        *error = QStringLiteral("Cannot write the output: %1.").arg(file.errorString());
     return ok;
 }
 
@@ -62,7 +62,7 @@ bool streamInto(QFile &from, qint64 offset, qint64 payload, QFile &to, QString *
             return false;
         }
         if (to.write(block.constData(), n) != n) {
-            *error = QStringLiteral("cannot write the output: %1").arg(to.errorString());
+            *error = QStringLiteral("Cannot write the output: %1.").arg(to.errorString());
             return false;
         }
         left -= n;
@@ -79,14 +79,14 @@ bool writeStreamed(QFile &tempFile, const QByteArray &header, const WavLayout &l
     const qint64 payload = layout.dataSize;
     bool ok = out.write(header) == header.size();
     if (!ok)
-        *error = QStringLiteral("cannot write the output: %1").arg(out.errorString());
+        *error = QStringLiteral("Cannot write the output: %1.").arg(out.errorString());
     ok = ok && streamInto(tempFile, layout.dataOffset, payload, out, error);
     if (ok && (payload & 1) && out.write("\0", 1) != 1) {
-        *error = QStringLiteral("cannot write the output: %1").arg(out.errorString());
+        *error = QStringLiteral("Cannot write the output: %1.").arg(out.errorString());
         ok = false;
     }
     if (ok && !out.flush()) {
-        *error = QStringLiteral("cannot write the output: %1").arg(out.errorString());
+        *error = QStringLiteral("Cannot write the output: %1.").arg(out.errorString());
         ok = false;
     }
     out.close();

@@ -3,6 +3,7 @@
 #include "audio/backgroundwriter.h"
 #include "audio/convertreport.h"
 #include "audio/directpcmwrite.h"
+#include "audio/failurereason.h"
 #include "audio/soxruntime.h"
 #include "audio/tpdfdither.h"
 
@@ -198,7 +199,7 @@ sox_format_t *openTemporaryForWriting(const ConvertParams &p, const QString &pat
     sox_format_t *out = sox_open_write(openPath.constData(), &signal, &encoding, "wavpcm",
                                        nullptr, nullptr);
     if (!out) {
-        *error = QStringLiteral("cannot write the temporary file %1: %2")
+        *error = QStringLiteral("Cannot write the temporary file %1: %2.")
                      .arg(path, soxFailureOr(QStringLiteral("no details")));
         return nullptr;
     }
@@ -282,14 +283,21 @@ ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QS
         return outcome;
     if (watch.cancelled) {
         outcome.result = kCancelled;
-        outcome.reason = QStringLiteral("the conversion was cancelled");
+        outcome.reason = QStringLiteral("The conversion was cancelled.");
     } else if (writeErrno || closeResult != SOX_SUCCESS) {
-        outcome.reason = QStringLiteral("cannot write the output: %1")
+        outcome.reason = QStringLiteral("Cannot write the output: %1.")
                              .arg(writeErrno ? writeError : soxFailureOr(QStringLiteral("write error")));
     } else if (in->sox_errno) {
-        outcome.reason = QStringLiteral("cannot decode the input: %1").arg(decodeErrorText(in));
+        const QString libraryText = decodeErrorText(in);
+        qDebug().noquote() << "cannot decode the input:" << libraryText;
+        FailureContext context;
+        context.stage = FailureContext::Decoding;
+        context.inputPath = QString::fromLocal8Bit(in->filename);
+        context.fileType = QString::fromLatin1(in->filetype);
+        context.messages = QStringList{libraryText} + takeSoxMessages();
+        outcome.reason = plainFailureReason(context);
     } else if (flowResult != SOX_SUCCESS) {
-        outcome.reason = QStringLiteral("the conversion stopped: %1")
+        outcome.reason = QStringLiteral("The conversion stopped: %1.")
                              .arg(soxFailureOr(QStringLiteral("the audio library reported an error")));
     } else {
         outcome.result = kConverted;

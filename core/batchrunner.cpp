@@ -114,7 +114,7 @@ void BatchRunner::report(const QString &fileName, const Outcome &outcome)
         QString reason = outcome.report.reason;
         if (reason.isEmpty())
             reason = outcome.result == kInputNotOpened
-                         ? QStringLiteral("Cannot open the input: it is not an audio file that can be read.")
+                         ? QStringLiteral("This file is not an audio file that can be read.")
                          : QStringLiteral("The conversion failed for an unknown reason.");
         qDebug().noquote() << "failed:" << fileName << "-" << reason;
         emit sgResampFailed(fileName, reason);

@@ -144,11 +144,11 @@ QString unsafeInputReason(const QString &inputPath)
     struct stat st;
     const QByteArray local = QFile::encodeName(inputPath);
     if (::stat(local.constData(), &st) != 0)
-        return QStringLiteral("Cannot open the input: the file does not exist.");
+        return QStringLiteral("The file does not exist.");
     if (S_ISDIR(st.st_mode))
-        return QStringLiteral("Cannot open the input: it is a folder, not a file.");
+        return QStringLiteral("This is a folder, not a file.");
     if (!S_ISREG(st.st_mode))
-        return QStringLiteral("Cannot open the input: it is not a regular file.");
+        return QStringLiteral("This is not a regular file.");
     return {};
 }
 

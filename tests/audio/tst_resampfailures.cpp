@@ -119,7 +119,7 @@ void TstResampFailures::failures_data()
     QTest::addColumn<QString>("reason");
 
     QTest::addRow("missing input") << Case::MissingInput << int(kInputNotOpened) << "does not exist";
-    QTest::addRow("random bytes") << Case::RandomBytes << int(kInputNotOpened) << "cannot open the input: ";
+    QTest::addRow("random bytes") << Case::RandomBytes << int(kInputNotOpened) << "is not really in WAV format";
     QTest::addRow("empty file") << Case::EmptyFile << int(kInputNotOpened) << "is empty";
     QTest::addRow("truncated WAV") << Case::TruncatedWav << int(kFailed) << "truncated";
     QTest::addRow("absurd sample rate") << Case::AbsurdRate << int(kFailed) << "sample rate of 50000000 Hz";
