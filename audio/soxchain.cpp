@@ -4,6 +4,7 @@
 #include "audio/convertreport.h"
 #include "audio/directpcmwrite.h"
 #include "audio/failurereason.h"
+#include "audio/monomix.h"
 #include "audio/soxruntime.h"
 #include "audio/tpdfdither.h"
 
@@ -140,7 +141,11 @@ bool buildChain(sox_effects_chain_t *chain, sox_format_t *in, sox_format_t *out,
     const bool channelsFirst = out->signal.channels < in->signal.channels;
     const bool rateChanges = needsRateChange(in->signal.rate, out->signal.rate);
     const bool channelsChange = in->signal.channels != out->signal.channels;
-    if (channelsFirst && !addEffect(chain, "channels", 0, nullptr, &signal, &out->signal, error))
+    // To one channel with an effect that gives libsox's "channels" result in less time.
+    if (channelsFirst
+        && !(out->signal.channels == 1
+                 ? addEffect(chain, monoMixEffect(), 0, nullptr, &signal, &out->signal, error)
+                 : addEffect(chain, "channels", 0, nullptr, &signal, &out->signal, error)))
         return false;
     if (rateChanges && !addEffect(chain, "rate", 0, nullptr, &signal, &out->signal, error))
         return false;
