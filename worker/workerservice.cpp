@@ -22,9 +22,7 @@ void handleWorkerRequest(const QByteArray &line, int outFd, FileConverter &conve
         control.temporaryFile = [outFd](const QString &path) {
             writeAll(outFd, encodeTemporaryEvent(path));
         };
-        ConvertReport report;
-        const int result = converter.convert(request.params, &report, control);
-        writeAll(outFd, encodeDoneEvent(result, report));
+        writeAll(outFd, encodeDoneEvent(converter.convertFile(request.params, control)));
         break;
     }
     case WorkerRequest::Probe: {
@@ -35,10 +33,9 @@ void handleWorkerRequest(const QByteArray &line, int outFd, FileConverter &conve
         break;
     }
     case WorkerRequest::Invalid: {
-        ConvertReport report;
-        report.reason = QStringLiteral("The converter received a request it does not understand (%1).")
-                            .arg(request.error);
-        writeAll(outFd, encodeDoneEvent(kFailed, report));
+        writeAll(outFd, encodeDoneEvent(FileOutcome::failed(
+                            QStringLiteral("The converter received a request it does not understand (%1).")
+                                .arg(request.error))));
         break;
     }
     }

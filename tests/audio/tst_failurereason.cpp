@@ -121,9 +121,9 @@ void TstFailureReason::damagedInputs_data()
         << "song.m4a" << "This M4A file is in a format that cannot be read.";
     QTest::addRow("file without an extension") << "wav" << Damage::TextOnly << QByteArray() << "README"
         << "This file is not in an audio format that can be recognised.";
-    QTest::addRow("empty file") << "wav" << Damage::Empty << QByteArray() << "a.wav" << "The file is empty.";
+    QTest::addRow("empty file") << "wav" << Damage::Empty << QByteArray() << "a.wav" << "Cannot open the input: the file is empty.";
     QTest::addRow("missing file") << "wav" << Damage::Missing << QByteArray() << "gone.wav"
-        << "The file does not exist.";
+        << "Cannot open the input: the file does not exist.";
 }
 
 // Catches the library's raw text, a path, or a reason that does not fit the damage
