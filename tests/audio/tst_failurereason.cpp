@@ -30,7 +30,7 @@ void putLe32(QByteArray &b, int at, quint32 v) { qToLittleEndian(v, b.data() + a
 
 // What a row does to a good file of the given kind to make its input.
 enum class Damage {
-    None, CutAt, WavFormatTag, WavRate, WavChannels, WavBits, RenameFmtChunk, AdpcmExtraSize,
+    CutAt, WavFormatTag, WavRate, WavChannels, WavBits, RenameFmtChunk, AdpcmExtraSize,
     AifcCompression, AiffChunkPastEnd, OggWithoutVorbis, M4aHeaderOnly, TextOnly, Empty, Missing,
     FlipBytesAfter,
 };
@@ -79,51 +79,54 @@ void TstFailureReason::damagedInputs_data()
     QTest::addColumn<QByteArray>("detail");   // what the damage writes, or where it cuts
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("opens");          // the damage shows only once decoding starts
 
     QTest::addRow("text in a .wav file") << "wav" << Damage::TextOnly << QByteArray() << "notes.wav"
-        << "This file is not really in WAV format, although its name ends in .wav.";
+        << "This file is not really in WAV format, although its name ends in .wav." << false;
     QTest::addRow("WAV cut inside its format chunk") << "wav" << Damage::CutAt << QByteArray("20") << "a.wav"
-        << "This WAV file does not say how its audio is encoded: its header is damaged or cut short.";
+        << "This WAV file does not say how its audio is encoded: its header is damaged or cut short." << false;
     QTest::addRow("WAV cut before its data chunk") << "wav" << Damage::CutAt << QByteArray("40") << "a.wav"
-        << "This WAV file holds no audio: it is damaged or cut short.";
+        << "This WAV file holds no audio: it is damaged or cut short." << false;
     QTest::addRow("WAV with an unknown format tag") << "wav" << Damage::WavFormatTag << QByteArray("4660") << "a.wav"
-        << "This WAV file uses an audio encoding that is not known (format code 0x1234), so it cannot be decoded.";
+        << "This WAV file uses an audio encoding that is not known (format code 0x1234), so it cannot be decoded." << false;
     QTest::addRow("WAV holding MP3") << "wav" << Damage::WavFormatTag << QByteArray("85") << "a.wav"
-        << "This WAV file is compressed with MP3, which cannot be decoded.";
+        << "This WAV file is compressed with MP3, which cannot be decoded." << false;
     QTest::addRow("ADPCM WAV with too small an extra size") << "adpcm.wav" << Damage::AdpcmExtraSize << QByteArray()
         << "a.wav"
         << "This WAV file is compressed with Microsoft ADPCM, but the description of that compression in its "
-           "header is damaged.";
+           "header is damaged." << false;
     QTest::addRow("WAV of 0 Hz") << "wav" << Damage::WavRate << QByteArray("0") << "a.wav"
-        << "This WAV file declares a sample rate of 0 Hz, so its audio cannot be played.";
+        << "This WAV file declares a sample rate of 0 Hz, so its audio cannot be played." << false;
     QTest::addRow("WAV of 0 channels") << "wav" << Damage::WavChannels << QByteArray("0") << "a.wav"
-        << "This WAV file declares 0 channels, so it holds no audio.";
+        << "This WAV file declares 0 channels, so it holds no audio." << false;
     QTest::addRow("WAV of 0 bits per sample") << "wav" << Damage::WavBits << QByteArray("0") << "a.wav"
-        << "This WAV file declares a sample size that cannot be decoded.";
+        << "This WAV file declares a sample size that cannot be decoded." << false;
     QTest::addRow("WAV whose format chunk has an unknown id") << "wav" << Damage::RenameFmtChunk
         << QByteArray("SNS\0", 4) << "a.wav"
-        << "This WAV file is damaged: the part of its header that describes the audio is missing or cut short.";
+        << "This WAV file is damaged: the part of its header that describes the audio is missing or cut short." << false;
     QTest::addRow("AIFF cut inside its first chunk") << "aiff" << Damage::CutAt << QByteArray("30") << "a.aiff"
-        << "This AIFF file is damaged: its \"COMT\" chunk declares 26 bytes, more than the file holds.";
+        << "This AIFF file is damaged: its \"COMT\" chunk declares 26 bytes, more than the file holds." << false;
     QTest::addRow("AIFF-C compressed with DWVW") << "aifc" << Damage::AifcCompression << QByteArray("DWVW")
-        << "a.aifc" << "This AIFF-C file is compressed with DWVW, which cannot be decoded.";
+        << "a.aifc" << "This AIFF-C file is compressed with DWVW, which cannot be decoded." << false;
     QTest::addRow("AIFF-C compressed with IMA ADPCM") << "aifc" << Damage::AifcCompression << QByteArray("ima4")
-        << "a.aif" << "This AIFF-C file is compressed with IMA ADPCM, which cannot be decoded.";
+        << "a.aif" << "This AIFF-C file is compressed with IMA ADPCM, which cannot be decoded." << false;
     QTest::addRow("AIFF with a chunk of unreadable name past the end") << "aiff" << Damage::AiffChunkPastEnd
         << QByteArray("\0SSN", 4) << "a.aiff"
         << "This AIFF file is damaged: a chunk with an unreadable name declares 1000000 bytes, more than the "
-           "file holds.";
+           "file holds." << false;
     QTest::addRow("FLAC cut inside its header") << "flac" << Damage::CutAt << QByteArray("30") << "a.flac"
-        << "This FLAC file has a damaged or cut-short header.";
+        << "This FLAC file has a damaged or cut-short header." << false;
     QTest::addRow("Ogg file without a Vorbis stream") << "ogg" << Damage::OggWithoutVorbis << QByteArray()
-        << "a.ogg" << "This Ogg file holds no Vorbis audio that can be decoded.";
+        << "a.ogg" << "This Ogg file holds no Vorbis audio that can be decoded." << false;
     QTest::addRow("M4A that the audio library cannot read") << "wav" << Damage::M4aHeaderOnly << QByteArray()
-        << "song.m4a" << "This M4A file is in a format that cannot be read.";
+        << "song.m4a" << "This M4A file is in a format that cannot be read." << false;
     QTest::addRow("file without an extension") << "wav" << Damage::TextOnly << QByteArray() << "README"
-        << "This file is not in an audio format that can be recognised.";
-    QTest::addRow("empty file") << "wav" << Damage::Empty << QByteArray() << "a.wav" << "Cannot open the input: the file is empty.";
+        << "This file is not in an audio format that can be recognised." << false;
+    QTest::addRow("empty file") << "wav" << Damage::Empty << QByteArray() << "a.wav" << "Cannot open the input: the file is empty." << false;
     QTest::addRow("missing file") << "wav" << Damage::Missing << QByteArray() << "gone.wav"
-        << "Cannot open the input: the file does not exist.";
+        << "Cannot open the input: the file does not exist." << false;
+    QTest::addRow("FLAC whose audio loses sync") << "flac" << Damage::FlipBytesAfter << QByteArray("200")
+        << "a.flac" << "This FLAC file is damaged: part of its audio cannot be decoded." << true;
 }
 
 // Catches the library's raw text, a path, or a reason that does not fit the damage
@@ -135,6 +138,7 @@ void TstFailureReason::damagedInputs()
     QFETCH(QByteArray, detail);
     QFETCH(QString, fileName);
     QFETCH(QString, reason);
+    QFETCH(bool, opens);
 
     const QString dir = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
     QVERIFY(QDir().mkpath(dir));
@@ -143,7 +147,6 @@ void TstFailureReason::damagedInputs()
     QVERIFY(bytes.size() > 100);
     const int fmt = bytes.indexOf("fmt ");
     switch (damage) {
-    case Damage::None:
     case Damage::Missing:
         break;
     case Damage::CutAt:
@@ -209,8 +212,9 @@ void TstFailureReason::damagedInputs()
 
     AudioFormat format;
     QString probeError;
-    QVERIFY(!probeAudioFormat(input, &format, &probeError));
-    QCOMPARE(probeError, reason);
+    QCOMPARE(probeAudioFormat(input, &format, &probeError), opens);
+    if (!opens)
+        QCOMPARE(probeError, reason);
 }
 
 void TstFailureReason::libraryTexts_data()
