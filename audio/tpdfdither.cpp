@@ -169,6 +169,18 @@ quint64 tpdfDitherWhereNeeded(const qint32 *in, qint32 *out, std::size_t count,
         const std::size_t n = std::min(kBlock, count - done);
         const qint32 *src = in + done;
         qint32 *dst = out + done;
+        // Most audio has bits to take away in every sample: then the whole block is
+        // dithered, and its last 32 samples all count.
+        bool everyOne = true;
+        for (std::size_t i = 0; i < n; ++i)
+            everyOne &= (std::uint32_t(src[i]) & belowPrecision) != 0;
+        if (everyOne) {
+            clips += tpdfDither(src, dst, n, precision, &state->generator);
+            history = n >= 32 ? ~std::uint32_t(0) : history << n | ((std::uint32_t(1) << n) - 1);
+            state->ditheredSamples += n;
+            done += n;
+            continue;
+        }
         std::size_t chosen = 0;
         for (std::size_t i = 0; i < n; ++i) {
             history = history << 1 | std::uint32_t((std::uint32_t(src[i]) & belowPrecision) != 0);
