@@ -26,6 +26,7 @@ QString aiffHeaderProblem(QIODevice &device)
         || (form.mid(8, 4) != "AIFF" && form.mid(8, 4) != "AIFC"))
         return {};
     const qint64 size = device.size();
+    const QString kind = form.mid(8, 4) == "AIFC" ? QStringLiteral("AIFF-C") : QStringLiteral("AIFF");
     qint64 offset = 12;
     // Chunks up to the sound data: a truncated file legitimately cuts the sound data short,
     // but a chunk before it that claims more than the file holds is a damaged header.
@@ -42,11 +43,12 @@ QString aiffHeaderProblem(QIODevice &device)
         if (qint64(chunkSize) > size - offset - 8)
             return QStringLiteral("This %1 file is damaged: %2 declares %3 bytes, more than the file "
                                   "holds.")
-                .arg(form.mid(8, 4) == "AIFC" ? QStringLiteral("AIFF-C") : QStringLiteral("AIFF"),
-                     chunkCalled(id), QString::number(chunkSize));
+                .arg(kind, chunkCalled(id), QString::number(chunkSize));
         offset += 8 + qint64(chunkSize) + (chunkSize & 1);
     }
-    return {};
+    // No sound data at all: libsox would refuse the file, after spinning for as long as a
+    // minute over the header that the file's size no longer holds.
+    return QStringLiteral("This %1 file is cut short: it ends before its sound data.").arg(kind);
 }
 
 QString aiffHeaderProblem(const QString &path)

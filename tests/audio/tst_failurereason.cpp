@@ -104,6 +104,8 @@ void TstFailureReason::damagedInputs_data()
     QTest::addRow("WAV whose format chunk has an unknown id") << "wav" << Damage::RenameFmtChunk
         << QByteArray("SNS\0", 4) << "a.wav"
         << "This WAV file is damaged: the part of its header that describes the audio is missing or cut short." << false;
+    QTest::addRow("AIFF cut before its sound data") << "aiff" << Damage::CutAt << QByteArray("16") << "a.aiff"
+        << "This AIFF file is cut short: it ends before its sound data." << false;
     QTest::addRow("AIFF cut inside its first chunk") << "aiff" << Damage::CutAt << QByteArray("30") << "a.aiff"
         << "This AIFF file is damaged: its \"COMT\" chunk declares 26 bytes, more than the file holds." << false;
     QTest::addRow("AIFF-C compressed with DWVW") << "aifc" << Damage::AifcCompression << QByteArray("DWVW")
