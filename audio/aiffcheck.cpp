@@ -5,14 +5,14 @@
 
 namespace {
 
-// A chunk's four-letter name as text, or in hexadecimal when it is not printable.
-QString chunkName(const QByteArray &id)
+// A chunk as a user can be told about it: by its four-letter name when that is text.
+QString chunkCalled(const QByteArray &id)
 {
     for (const char c : id) {
         if (c < 0x20 || c > 0x7e)
-            return QStringLiteral("0x") + QString::fromLatin1(id.toHex());
+            return QStringLiteral("a chunk with an unreadable name");
     }
-    return QString::fromLatin1(id);
+    return QStringLiteral("its \"%1\" chunk").arg(QString::fromLatin1(id));
 }
 
 } // namespace
@@ -26,6 +26,7 @@ QString aiffHeaderProblem(QIODevice &device)
         || (form.mid(8, 4) != "AIFF" && form.mid(8, 4) != "AIFC"))
         return {};
     const qint64 size = device.size();
+    const QString kind = form.mid(8, 4) == "AIFC" ? QStringLiteral("AIFF-C") : QStringLiteral("AIFF");
     qint64 offset = 12;
     // Chunks up to the sound data: a truncated file legitimately cuts the sound data short,
     // but a chunk before it that claims more than the file holds is a damaged header.
@@ -40,12 +41,14 @@ QString aiffHeaderProblem(QIODevice &device)
             return {};
         const quint32 chunkSize = qFromBigEndian<quint32>(header.constData() + 4);
         if (qint64(chunkSize) > size - offset - 8)
-            return QStringLiteral("the AIFF header is damaged: its \"%1\" chunk declares %2 bytes, "
-                                  "more than the file holds")
-                .arg(chunkName(id), QString::number(chunkSize));
+            return QStringLiteral("This %1 file is damaged: %2 declares %3 bytes, more than the file "
+                                  "holds.")
+                .arg(kind, chunkCalled(id), QString::number(chunkSize));
         offset += 8 + qint64(chunkSize) + (chunkSize & 1);
     }
-    return {};
+    // No sound data at all: libsox would refuse the file, after spinning for as long as a
+    // minute over the header that the file's size no longer holds.
+    return QStringLiteral("This %1 file is cut short: it ends before its sound data.").arg(kind);
 }
 
 QString aiffHeaderProblem(const QString &path)

@@ -14,15 +14,13 @@ bool probeAudioFormat(const QString &path, AudioFormat *format, QString *error)
     if (!resolveInputPath(path, &resolved, error))
         return false;
     if (!soxReady()) {
-        *error = QStringLiteral("the audio library could not start");
+        *error = QStringLiteral("The audio library could not start.");
         return false;
     }
     clearSoxFailure();
     sox_format_t *in = sox_open_read(QFile::encodeName(resolved).constData(), nullptr, nullptr, nullptr);
     if (!in) {
-        const QString why = takeSoxFailure();
-        *error = QStringLiteral("cannot open the input: %1")
-                     .arg(why.isEmpty() ? QStringLiteral("not a known audio format") : why);
+        *error = soxOpenFailureReason(resolved);
         return false;
     }
     *format = audioFormatOf(in);

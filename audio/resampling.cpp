@@ -66,8 +66,8 @@ QString inputProblem(const sox_format_t *in, const QString &inputPath, const Wav
     *expectedSamples = expectedOutputSamples(declared, params);
     const quint64 expectedPayload = *expectedSamples * (params.bitsPerSample / 8);
     if (expectedPayload > kMaxWavPayload)
-        return QStringLiteral("the output would hold %1 bytes of samples, more than a WAV file can "
-                              "(4 GiB)").arg(expectedPayload);
+        return QStringLiteral("The output would hold %1 bytes of samples, more than a WAV file can "
+                              "(4 GiB).").arg(expectedPayload);
     return {};
 }
 
@@ -122,9 +122,7 @@ QByteArray decodeIntoTemporary(const QString &inputPath, const ConvertParams &pa
     clearSoxFailure();
     sox_format_t *in = sox_open_read(QFile::encodeName(inputPath).constData(), nullptr, nullptr, nullptr);
     if (!in) {
-        const QString why = takeSoxFailure();
-        r.reason = QStringLiteral("cannot open the input: %1")
-                       .arg(why.isEmpty() ? QStringLiteral("not a known audio format") : why);
+        r.reason = soxOpenFailureReason(inputPath);
         return encodeStep(kInputNotOpened, r, 0);
     }
     r.input = audioFormatOf(in);
@@ -198,7 +196,7 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
     if (!reason.isEmpty())
         return finish(kFailed, &r, reason);
     if (!soxReady())
-        return finish(kFailed, &r, QStringLiteral("the audio library could not start"));
+        return finish(kFailed, &r, QStringLiteral("The audio library could not start."));
 
     // Once per folder and process: what an earlier, killed run left there goes first.
     const QString folder = QFileInfo(params.outputPath).absolutePath();

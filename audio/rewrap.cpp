@@ -25,8 +25,8 @@ QString checkLayout(const WavLayout &layout, const WavTarget &target, qint64 exp
             .arg(formatText(layout.formatTag, layout.channels, layout.sampleRate, layout.bitsPerSample),
                  formatText(1, target.channels, target.sampleRate, target.bits));
     if (quint64(qMax(layout.dataSize, expectedPayload)) > kMaxWavPayload)
-        return QStringLiteral("the output would hold %1 bytes of samples, more than a WAV file can "
-                              "(4 GiB)").arg(qMax(layout.dataSize, expectedPayload));
+        return QStringLiteral("The output would hold %1 bytes of samples, more than a WAV file can "
+                              "(4 GiB).").arg(qMax(layout.dataSize, expectedPayload));
     if (expectedPayload >= 0 && layout.dataSize != expectedPayload)
         return QStringLiteral("the temporary file holds %1 bytes of samples where %2 were written "
                               "(is the disk full?)").arg(layout.dataSize).arg(expectedPayload);
@@ -44,7 +44,7 @@ bool rewriteInPlace(QFile &file, const QByteArray &header, qint64 payload, QStri
         && (!pad || (file.seek(44 + payload) && file.write("\0", 1) == 1))
         && (file.size() == size || file.resize(size)) && file.flush();
     if (!ok)
-        *error = QStringLiteral("cannot write the output: %1").arg(file.errorString());
+        *error = QStringLiteral("Cannot write the output: %1.").arg(file.errorString());
     return ok;
 }
 
@@ -62,7 +62,7 @@ bool moveDataDown(QFile &file, qint64 offset, qint64 payload, QString *error)
             return false;
         }
         if (!file.seek(44 + done) || file.write(block.constData(), want) != want) {
-            *error = QStringLiteral("cannot write the output: %1").arg(file.errorString());
+            *error = QStringLiteral("Cannot write the output: %1.").arg(file.errorString());
             return false;
         }
         done += want;

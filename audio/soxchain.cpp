@@ -3,6 +3,8 @@
 #include "audio/backgroundwriter.h"
 #include "audio/convertreport.h"
 #include "audio/directpcmwrite.h"
+#include "audio/failurereason.h"
+#include "audio/monomix.h"
 #include "audio/soxruntime.h"
 #include "audio/tpdfdither.h"
 
@@ -23,7 +25,9 @@ namespace {
 
 // The dither's noise comes from libsox's global generator; starting it from the same seed
 // for every file makes each file's output independent of what was converted before it.
-constexpr sox_int32_t kDitherSeed = 0x5eed;
+// The sox command line starts it from 0 when asked to be repeatable (-R): with the same
+// seed, our dithered samples are the ones it writes.
+constexpr sox_int32_t kDitherSeed = 0;
 constexpr qint64 kProgressIntervalMs = 50;
 
 struct FlowWatch
@@ -119,29 +123,57 @@ bool addEffect(sox_effects_chain_t *chain, const char *name, int argc, char *arg
     return addEffect(chain, handler, argc, argv, signal, outSignal, error);
 }
 
+// The depths that are dithered when the input holds more: 16 bits and fewer, as the sox
+// command line dithers them. 24 and 32 bits keep the rounded samples.
+constexpr unsigned kMostDitheredBits = 16;
+
 bool buildChain(sox_effects_chain_t *chain, sox_format_t *in, sox_format_t *out,
-                unsigned outputBits, bool *dithered, QString *error)
+                unsigned outputBits, QString *error)
 {
     sox_signalinfo_t signal = in->signal;
     char *inArgs[] = {reinterpret_cast<char *>(in)};
     char *outArgs[] = {reinterpret_cast<char *>(out)};
     if (!addEffect(chain, "input", 1, inArgs, &signal, &in->signal, error))
         return false;
-    if (needsRateChange(in->signal.rate, out->signal.rate)
-        && !addEffect(chain, "rate", 0, nullptr, &signal, &out->signal, error))
+    // Channels are mixed down before resampling and added after it, as the sox command
+    // line orders them: the rate filter then works on as few channels as possible, and
+    // its overshoot on each input channel is mixed before it is clipped.
+    const bool channelsFirst = out->signal.channels < in->signal.channels;
+    const bool rateChanges = needsRateChange(in->signal.rate, out->signal.rate);
+    const bool channelsChange = in->signal.channels != out->signal.channels;
+    // To one channel with an effect that gives libsox's "channels" result in less time.
+    if (channelsFirst
+        && !(out->signal.channels == 1
+                 ? addEffect(chain, monoMixEffect(), 0, nullptr, &signal, &out->signal, error)
+                 : addEffect(chain, "channels", 0, nullptr, &signal, &out->signal, error)))
         return false;
-    if (in->signal.channels != out->signal.channels
+    if (rateChanges && !addEffect(chain, "rate", 0, nullptr, &signal, &out->signal, error))
+        return false;
+    if (channelsChange && !channelsFirst
         && !addEffect(chain, "channels", 0, nullptr, &signal, &out->signal, error))
         return false;
-    // Fewer bits than the input's precision: dither instead of truncating, as sox does,
-    // with an effect that gives libsox's "dither" result in less time.
-    if (outputBits < in->signal.precision) {
-        const size_t before = chain->length;
-        if (!addEffect(chain, tpdfDitherEffect(), 0, nullptr, &signal, &out->signal, error))
+    // Fewer bits than the input's precision: dither instead of truncating, with an effect
+    // that gives libsox's "dither" result in less time. Only where the samples hold bits
+    // to take away ("-a"): digital silence stays silent.
+    if (outputBits <= kMostDitheredBits && outputBits < in->signal.precision) {
+        char whereNeeded[] = "-a";
+        char *ditherArgs[] = {whereNeeded};
+        if (!addEffect(chain, tpdfDitherEffect(), 1, ditherArgs, &signal, &out->signal, error))
             return false;
-        *dithered = chain->length > before;
     }
     return addEffect(chain, "output", 1, outArgs, &signal, &out->signal, error);
+}
+
+// Whether the chain's dither was applied to any sample.
+bool ditheredAny(const sox_effects_chain_t *chain)
+{
+    for (size_t i = 0; i < chain->length; ++i) {
+        for (size_t flow = 0; flow < chain->effects[i][0].flows; ++flow) {
+            if (tpdfDitheredSamples(&chain->effects[i][flow]) > 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 // Below this many bytes of output the file is written before a second thread would start.
@@ -174,7 +206,7 @@ sox_format_t *openTemporaryForWriting(const ConvertParams &p, const QString &pat
                                        nullptr, nullptr);
     const int openErrno = errno;
     if (!out) {
-        *error = QStringLiteral("cannot write the temporary file %1: %2")
+        *error = QStringLiteral("Cannot write the temporary file %1: %2.")
                      .arg(path, soxFailureOr(QStringLiteral("no details")));
         return nullptr;
     }
@@ -231,7 +263,7 @@ ChainRunResult runSoxChain(sox_format_t *in, const ConvertParams &params, const 
         return outcome;
 
     sox_effects_chain_t *chain = sox_create_effects_chain(&in->encoding, &out->encoding);
-    const bool built = buildChain(chain, in, out, params.bitsPerSample, &outcome.dithered, &outcome.reason);
+    const bool built = buildChain(chain, in, out, params.bitsPerSample, &outcome.reason);
 
     FlowWatch watch;
     watch.control = &control;
@@ -245,6 +277,7 @@ ChainRunResult runSoxChain(sox_format_t *in, const ConvertParams &params, const 
         flowResult = sox_flow_effects(chain, onFlow, &watch);
     }
     outcome.clippedSamples = sox_effects_clips(chain) + out->clips;
+    outcome.dithered = ditheredAny(chain);
     sox_delete_effects_chain(chain);
 
     outcome.samplesWritten = out->olength;
@@ -266,14 +299,21 @@ ChainRunResult runSoxChain(sox_format_t *in, const ConvertParams &params, const 
         return outcome;
     if (watch.cancelled) {
         outcome.result = kCancelled;
-        outcome.reason = QStringLiteral("the conversion was cancelled");
+        outcome.reason = QStringLiteral("The conversion was cancelled.");
     } else if (writeErrno || closeResult != SOX_SUCCESS) {
-        outcome.reason = QStringLiteral("cannot write the output: %1")
+        outcome.reason = QStringLiteral("Cannot write the output: %1.")
                              .arg(writeErrno ? writeError : soxFailureOr(QStringLiteral("write error")));
     } else if (in->sox_errno) {
-        outcome.reason = QStringLiteral("cannot decode the input: %1").arg(decodeErrorText(in));
+        const QString libraryText = decodeErrorText(in);
+        qDebug().noquote() << "cannot decode the input:" << libraryText;
+        FailureContext context;
+        context.stage = FailureContext::Decoding;
+        context.inputPath = QString::fromLocal8Bit(in->filename);
+        context.fileType = QString::fromLatin1(in->filetype);
+        context.messages = QStringList{libraryText} + takeSoxMessages();
+        outcome.reason = plainFailureReason(context);
     } else if (flowResult != SOX_SUCCESS) {
-        outcome.reason = QStringLiteral("the conversion stopped: %1")
+        outcome.reason = QStringLiteral("The conversion stopped: %1.")
                              .arg(soxFailureOr(QStringLiteral("the audio library reported an error")));
     } else {
         outcome.result = kConverted;

@@ -16,10 +16,11 @@ struct ChainRunResult
     QString reason;               // why not
     quint64 samplesWritten = 0;   // over all channels
     quint64 clippedSamples = 0;
-    bool dithered = false;
+    bool dithered = false;        // whether the dither was applied to any sample
 };
 
-// Runs the open input through "input", ["rate"], ["channels"], ["dither"], "output" into
+// Runs the open input through "input", ["channels"] when it mixes down, ["rate"],
+// ["channels"] when it adds channels, ["dither"], "output" into
 // the temporary WAV file at tempPath, already created and open as tempDescriptor by us,
 // as unsigned 8-bit or signed 16/24/32-bit PCM at the requested rate and channel count.
 // expectedSamples (over all channels, 0 when unknown) scales the progress reports.

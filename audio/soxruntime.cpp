@@ -1,5 +1,7 @@
 #include "audio/soxruntime.h"
 
+#include "audio/failurereason.h"
+
 #include <sox.h>
 
 #include <cstdarg>
@@ -17,6 +19,8 @@ bool g_ready = false;
 
 std::mutex g_failureMutex;
 QString g_lastFailure;
+QStringList g_messages;   // failures and warnings since the last clearSoxFailure
+constexpr int kMessagesKept = 16;
 
 void onSoxMessage(unsigned level, const char *, const char *fmt, va_list ap)
 {
@@ -26,10 +30,11 @@ void onSoxMessage(unsigned level, const char *, const char *fmt, va_list ap)
     std::vsnprintf(text, sizeof text, fmt, ap);
     const QString message = QString::fromLocal8Bit(text).trimmed();
     qDebug().noquote() << (level == 1 ? "libsox failure:" : "libsox warning:") << message;
-    if (level == 1) {
-        std::lock_guard<std::mutex> lock(g_failureMutex);
+    std::lock_guard<std::mutex> lock(g_failureMutex);
+    if (g_messages.size() < kMessagesKept)
+        g_messages << message;
+    if (level == 1)
         g_lastFailure = message;
-    }
 }
 
 void shutDownSox()
@@ -97,6 +102,7 @@ void clearSoxFailure()
 {
     std::lock_guard<std::mutex> lock(g_failureMutex);
     g_lastFailure.clear();
+    g_messages.clear();
 }
 
 QString takeSoxFailure()
@@ -105,4 +111,22 @@ QString takeSoxFailure()
     QString message = g_lastFailure;
     g_lastFailure.clear();
     return message;
+}
+
+QString soxOpenFailureReason(const QString &inputPath)
+{
+    FailureContext context;
+    context.stage = FailureContext::Opening;
+    context.inputPath = inputPath;
+    context.messages = takeSoxMessages();
+    clearSoxFailure();
+    return plainFailureReason(context);
+}
+
+QStringList takeSoxMessages()
+{
+    std::lock_guard<std::mutex> lock(g_failureMutex);
+    QStringList messages;
+    messages.swap(g_messages);
+    return messages;
 }

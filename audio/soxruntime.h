@@ -17,3 +17,11 @@ QStringList soxReadableExtensions();
 // so that it can become part of the reason shown to the user.
 void clearSoxFailure();
 QString takeSoxFailure();
+
+// Every failure and warning message since clearSoxFailure, oldest first: the earlier ones
+// often say more than the last ("can't open input file `x': " with nothing after it).
+QStringList takeSoxMessages();
+
+// Why libsox could not open inputPath, in plain words, from its messages since
+// clearSoxFailure (which go to the log as they arrive).
+QString soxOpenFailureReason(const QString &inputPath);

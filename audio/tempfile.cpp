@@ -75,7 +75,7 @@ bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *erro
         if (!exists)
             break;
     }
-    *error = QStringLiteral("cannot create a temporary file in %1: %2")
+    *error = QStringLiteral("Cannot create a temporary file in %1: %2.")
                  .arg(QFileInfo(outputPath).absolutePath(), *error);
     return false;
 }
@@ -168,7 +168,7 @@ bool moveIntoPlace(QFile *file, const QString &to, QString *error)
 bool renameOver(const QString &from, const QString &to, QString *error)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        *error = QStringLiteral("cannot write the output %1: %2").arg(to, errnoText(errno));
+        *error = QStringLiteral("Cannot write the output %1: %2.").arg(to, errnoText(errno));
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -52,8 +53,23 @@ void draw(std::uint32_t *first, std::uint32_t *second, std::size_t n, std::uint3
 struct Private
 {
     unsigned precision;
-    qint32 generator;   // each channel's own
+    bool whereNeeded;          // "-a": only where the samples hold bits to take away
+    qint32 generator;          // each channel's own
+    quint64 ditheredSamples;   // without "-a": every sample that passed
+    DitherWhereNeeded state;   // used instead of generator with "-a"
 };
+
+int getopts(sox_effect_t *effect, int argc, char *argv[])
+{
+    auto *p = static_cast<Private *>(effect->priv);
+    if (argc == 1)
+        return SOX_SUCCESS;
+    if (argc == 2 && std::strcmp(argv[1], "-a") == 0) {
+        p->whereNeeded = true;
+        return SOX_SUCCESS;
+    }
+    return SOX_EOF;
+}
 
 int start(sox_effect_t *effect)
 {
@@ -69,6 +85,8 @@ int start(sox_effect_t *effect)
     sox_globals_t *globals = sox_get_globals();
     globals->ranqd1 = sox_int32_t(std::uint32_t(globals->ranqd1) * kMultiplier + kIncrement);
     p->generator = qint32(std::uint32_t(globals->ranqd1) + std::uint32_t(effect->flow));
+    p->state = DitherWhereNeeded();
+    p->state.generator = p->generator;
     if (effect->in_signal.mult) {
         // The headroom a caller's gain stage leaves for the added noise, as libsox keeps it.
         const double step = double(1u << (31 - p->precision));
@@ -83,7 +101,12 @@ int flow(sox_effect_t *effect, const sox_sample_t *in, sox_sample_t *out, size_t
     auto *p = static_cast<Private *>(effect->priv);
     const size_t n = std::min(*inCount, *outCount);
     *inCount = *outCount = n;
-    effect->clips += tpdfDither(in, out, n, p->precision, &p->generator);
+    if (p->whereNeeded)
+        effect->clips += tpdfDitherWhereNeeded(in, out, n, p->precision, &p->state);
+    else {
+        effect->clips += tpdfDither(in, out, n, p->precision, &p->generator);
+        p->ditheredSamples += n;
+    }
     return SOX_SUCCESS;
 }
 
@@ -132,10 +155,70 @@ quint64 tpdfDither(const qint32 *in, qint32 *out, std::size_t count, unsigned pr
     return clips;
 }
 
+quint64 tpdfDitherWhereNeeded(const qint32 *in, qint32 *out, std::size_t count,
+                              unsigned precision, DitherWhereNeeded *state)
+{
+    const std::uint32_t belowPrecision = ~std::uint32_t(0) >> precision;
+    // A block's samples to dither are gathered, dithered in their order and put back, so
+    // they take their draws from the generator as if the others were not there.
+    qint32 gathered[kBlock];
+    std::uint16_t where[kBlock];
+    quint64 clips = 0;
+    std::uint32_t history = state->history;
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min(kBlock, count - done);
+        const qint32 *src = in + done;
+        qint32 *dst = out + done;
+        // Most audio has bits to take away in every sample: then the whole block is
+        // dithered, and its last 32 samples all count.
+        bool everyOne = true;
+        for (std::size_t i = 0; i < n; ++i)
+            everyOne &= (std::uint32_t(src[i]) & belowPrecision) != 0;
+        if (everyOne) {
+            clips += tpdfDither(src, dst, n, precision, &state->generator);
+            history = n >= 32 ? ~std::uint32_t(0) : history << n | ((std::uint32_t(1) << n) - 1);
+            state->ditheredSamples += n;
+            done += n;
+            continue;
+        }
+        std::size_t chosen = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            history = history << 1 | std::uint32_t((std::uint32_t(src[i]) & belowPrecision) != 0);
+            if (history) {
+                gathered[chosen] = src[i];
+                where[chosen++] = std::uint16_t(i);
+            }
+        }
+        if (chosen == n) {
+            clips += tpdfDither(src, dst, n, precision, &state->generator);
+        } else {
+            if (dst != src)
+                std::memmove(dst, src, n * sizeof(qint32));
+            if (chosen > 0) {
+                clips += tpdfDither(gathered, gathered, chosen, precision, &state->generator);
+                for (std::size_t k = 0; k < chosen; ++k)
+                    dst[where[k]] = gathered[k];
+            }
+        }
+        state->ditheredSamples += chosen;
+        done += n;
+    }
+    state->history = history;
+    return clips;
+}
+
 const sox_effect_handler_t *tpdfDitherEffect()
 {
     static sox_effect_handler_t handler = {
-        "dither", nullptr, SOX_EFF_PREC, nullptr, start, flow, nullptr, nullptr, nullptr,
+        "dither", nullptr, SOX_EFF_PREC, getopts, start, flow, nullptr, nullptr, nullptr,
         sizeof(Private)};
     return &handler;
+}
+
+quint64 tpdfDitheredSamples(const sox_effect_t *effect)
+{
+    if (effect->handler.start != start)
+        return 0;
+    const auto *p = static_cast<const Private *>(effect->priv);
+    return p->whereNeeded ? p->state.ditheredSamples : p->ditheredSamples;
 }

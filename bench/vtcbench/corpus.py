@@ -23,6 +23,9 @@ CASES = [
     Case("widen", "4 x 200 s 44.1k/16/2 -> 24 bit", 4, 200, 44100, 2, 16, 44100, 2, 24),
     Case("long", "1 x 25 min 48k/24/2 -> 16 bit", 1, 1500, 48000, 2, 24, 48000, 2, 16),
     Case("tiny", "120 x 50 ms 48k/24/2 -> 44.1k/16/1", 120, 0.05, 48000, 2, 24, 44100, 1, 16),
+    # A telephony preset: two channels mixed to one, and a large drop in rate. Files of
+    # two minutes give sox about as much work per file as the resampling case.
+    Case("telephony", "8 x 120 s 48k/24/2 -> 8k/16/1", 8, 120, 48000, 2, 24, 8000, 1, 16),
 ]
 
 # Content that a resampler and a dither really work on: noise, or a pair of tones with

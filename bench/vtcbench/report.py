@@ -77,6 +77,9 @@ def print_goals(results):
     if "tiny" in by_name:
         log(goal_line(4, "120 tiny files <= 0.5 of sox", [
             (f"ours/sox {ratio('tiny', 'sox'):.2f}", ratio("tiny", "sox") <= 0.5)]))
+    if "telephony" in by_name:
+        log(goal_line(5, "telephony, stereo 48 kHz 24-bit to mono 8 kHz 16-bit, <= 0.5 of sox", [
+            (f"ours/sox {ratio('telephony', 'sox'):.2f}", ratio("telephony", "sox") <= 0.5)]))
 
 
 def print_checks(results):

@@ -50,8 +50,10 @@ private slots:
         QTest::addRow("comment chunk past the end")
             << aiff(comm + chunk("COMT", 0xd40000fe, "x") + sound) << "\"COMT\" chunk declares 3556770046 bytes";
         QTest::addRow("unprintable chunk name past the end")
-            << aiff(chunk("\x01\x02\x03\x04", 1000, "") + sound) << "\"0x01020304\" chunk";
+            << aiff(chunk("\x01\x02\x03\x04", 1000, "") + sound) << "a chunk with an unreadable name declares 1000 bytes";
         QTest::addRow("format chunk past the end") << aiff(chunk("COMM", 400, QByteArray(18, '\1'))) << "\"COMM\"";
+        QTest::addRow("cut short before the sound data") << aiff(comm + sound).left(16) << "ends before its sound data";
+        QTest::addRow("no sound data chunk") << aiff(comm) << "ends before its sound data";
         QTest::addRow("not AIFF") << QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16) << "";
         QTest::addRow("shorter than a header") << QByteArray("FORM") << "";
     }

@@ -81,7 +81,7 @@ void TstAudioProbe::unreadableFilesSayWhy_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
-    QTest::addRow("text in a .wav file") << QByteArray("just some text, not audio at all") << "cannot open the input: ";
+    QTest::addRow("text in a .wav file") << QByteArray("just some text, not audio at all") << "is not really in WAV format";
     QTest::addRow("empty file") << QByteArray() << "is empty";
 }
 

@@ -114,7 +114,7 @@ void TstResampFailures::failures_data()
     QTest::addColumn<QString>("reason");
 
     QTest::addRow("missing input") << Case::MissingInput << int(kInputNotOpened) << "does not exist";
-    QTest::addRow("random bytes") << Case::RandomBytes << int(kInputNotOpened) << "cannot open the input: ";
+    QTest::addRow("random bytes") << Case::RandomBytes << int(kInputNotOpened) << "is not really in WAV format";
     QTest::addRow("empty file") << Case::EmptyFile << int(kInputNotOpened) << "is empty";
     QTest::addRow("truncated WAV") << Case::TruncatedWav << int(kFailed) << "truncated";
     QTest::addRow("absurd sample rate") << Case::AbsurdRate << int(kFailed) << "sample rate of 50000000 Hz";
@@ -295,7 +295,9 @@ void TstResampFailures::cancelMidFile()
     Tone tone;
     tone.rate = 96000;
     tone.bits = 24;
-    tone.seconds = 30;
+    // Long enough that the conversion is still running when its first progress report
+    // after the start arrives, however fast the machine.
+    tone.seconds = 120;
     QCOMPARE(makeTone(input, tone), QString());
     const QString output = dir + QStringLiteral("/out.wav");
     QVERIFY(writeFile(output, kPrecious));

@@ -120,8 +120,8 @@ void TstResampling::matrix()
     QCOMPARE(read.sampleWidth, outBits / 8);
     QCOMPARE(read.samples, read.oracleSamples);
     QVERIFY(read.samples > 0);
-    // Dither adds up to about two steps of noise; without it only rounding differs (the
-    // sox command line mixes channels down before resampling, we after).
+    // Dither adds up to about two steps of noise that the oracle, made without dither,
+    // does not have.
     const qint64 tolerance = report.dithered ? 3 : 1;
     QVERIFY2(read.maxDifference <= tolerance,
              qPrintable(QStringLiteral("differs from sox by %1 steps").arg(read.maxDifference)));

@@ -55,9 +55,9 @@ struct ChainResult
 };
 
 // Converts a file to 16 bits through input -> the given dither effect -> output, with
-// libsox's global generator starting from `seed`.
+// libsox's global generator starting from `seed`; the dither is given `ditherOptions`.
 ChainResult ditherFile(const QString &from, const QString &to, const sox_effect_handler_t *dither,
-                       sox_int32_t seed)
+                       sox_int32_t seed, const QStringList &ditherOptions = {})
 {
     ChainResult result;
     sox_format_t *in = sox_open_read(QFile::encodeName(from).constData(), nullptr, nullptr, nullptr);
@@ -82,10 +82,17 @@ ChainResult ditherFile(const QString &from, const QString &to, const sox_effect_
                                               sox_find_effect("output")};
     char *inArgs[] = {reinterpret_cast<char *>(in)};
     char *outArgs[] = {reinterpret_cast<char *>(out)};
-    char **args[] = {inArgs, nullptr, outArgs};
+    std::vector<QByteArray> optionBytes;
+    std::vector<char *> ditherArgs;
+    for (const QString &option : ditherOptions)
+        optionBytes.push_back(option.toLatin1());
+    for (QByteArray &option : optionBytes)
+        ditherArgs.push_back(option.data());
+    char **args[] = {inArgs, ditherArgs.data(), outArgs};
+    const int counts[] = {1, int(ditherArgs.size()), 1};
     for (int i = 0; i < 3 && result.error.isEmpty(); ++i) {
         sox_effect_t *effect = sox_create_effect(handlers[i]);
-        if (sox_effect_options(effect, args[i] ? 1 : 0, args[i]) != SOX_SUCCESS
+        if (sox_effect_options(effect, counts[i], args[i]) != SOX_SUCCESS
             || sox_add_effect(chain, effect, &signal, &out->signal) != SOX_SUCCESS)
             result.error = QStringLiteral("cannot add effect %1").arg(i);
         free(effect);
@@ -109,6 +116,7 @@ private slots:
     void matchesSox_data();
     void matchesSox();
     void effectMatchesLibsoxDither();
+    void effectWhereNeededMatchesLibsoxDither();
 };
 
 void TestTpdfDither::matchesSox_data()
@@ -117,18 +125,33 @@ void TestTpdfDither::matchesSox_data()
     QTest::addColumn<int>("bits");
     QTest::addColumn<QStringList>("synth");   // what sox generates, after "-n"
     QTest::addColumn<bool>("clips");          // whether the dither must clip some samples
+    QTest::addColumn<bool>("whereNeeded");    // only where samples hold bits to take away
 
     const QStringList quiet{"synth", "1", "whitenoise", "gain", "-20"};
     const QStringList tones{"synth", "1", "sine", "300", "sine", "1234", "sine", "50", "gain", "-1"};
     // A square wave driven past full scale sits on both extremes, where the added noise
     // must clip.
     const QStringList fullScale{"synth", "0.5", "square", "100", "gain", "6"};
-    QTest::newRow("mono, 16 bits, quiet noise") << 1 << 16 << quiet << false;
-    QTest::newRow("stereo, 16 bits, quiet noise") << 2 << 16 << quiet << false;
-    QTest::newRow("three channels, 16 bits, tones") << 3 << 16 << tones << false;
-    QTest::newRow("stereo, 8 bits, tones") << 2 << 8 << tones << false;
-    QTest::newRow("stereo, 16 bits, full scale") << 2 << 16 << fullScale << true;
-    QTest::newRow("mono, 8 bits, full scale") << 1 << 8 << fullScale << true;
+    QTest::newRow("mono, 16 bits, quiet noise") << 1 << 16 << quiet << false << false;
+    QTest::newRow("stereo, 16 bits, quiet noise") << 2 << 16 << quiet << false << false;
+    QTest::newRow("three channels, 16 bits, tones") << 3 << 16 << tones << false << false;
+    QTest::newRow("stereo, 8 bits, tones") << 2 << 8 << tones << false << false;
+    QTest::newRow("stereo, 16 bits, full scale") << 2 << 16 << fullScale << true << false;
+    QTest::newRow("mono, 8 bits, full scale") << 1 << 8 << fullScale << true << false;
+
+    // Only where needed, as "dither -a": silence must come out as silence, and the noise
+    // after a gap must continue the generator where the sound before it left it.
+    const QStringList silence{"trim", "0", "0.5"};
+    const QStringList silenceThenNoise{"synth", "0.5", "whitenoise", "gain", "-20", "pad", "0.3", "0"};
+    // A gap shorter than the 32 samples the decision looks back on stays dithered.
+    const QStringList shortAndLongGaps{"synth", "0.01", "sine", "300", "pad", "0.002", "0.2", "repeat", "3"};
+    QTest::newRow("stereo, 16 bits, silence, only where needed") << 2 << 16 << silence << false << true;
+    QTest::newRow("mono, 8 bits, silence, only where needed") << 1 << 8 << silence << false << true;
+    QTest::newRow("stereo, 16 bits, silence then noise, only where needed")
+        << 2 << 16 << silenceThenNoise << false << true;
+    QTest::newRow("three channels, 8 bits, tones with gaps, only where needed")
+        << 3 << 8 << shortAndLongGaps << false << true;
+    QTest::newRow("stereo, 16 bits, full scale, only where needed") << 2 << 16 << fullScale << true << true;
 }
 
 // Each channel dithered on its own, with the generators libsox's effect starts from when
@@ -139,6 +162,7 @@ void TestTpdfDither::matchesSox()
     QFETCH(int, bits);
     QFETCH(QStringList, synth);
     QFETCH(bool, clips);
+    QFETCH(bool, whereNeeded);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -150,7 +174,8 @@ void TestTpdfDither::matchesSox()
 
     QProcess sox;
     sox.start("sox", QStringList{"-R"} + raw24 + QStringList{in, "-t", "raw", "-b",
-                                 QString::number(bits), "-e", "signed", out});
+                                 QString::number(bits), "-e", "signed", out}
+                          + (whereNeeded ? QStringList{"dither", "-a"} : QStringList()));
     QVERIFY(sox.waitForFinished(60000));
     QCOMPARE(sox.exitCode(), 0);
     const QString soxSaid = QString::fromLocal8Bit(sox.readAllStandardError());
@@ -169,13 +194,17 @@ void TestTpdfDither::matchesSox()
     for (int c = 0; c < channels; ++c) {
         global = global * 1664525u + 1013904223u;
         qint32 generator = qint32(global + std::uint32_t(c));
+        DitherWhereNeeded state;
+        state.generator = generator;
         std::vector<qint32> channel(frames), dithered(frames);
         for (size_t i = 0; i < frames; ++i)
             channel[i] = input[i * channels + c];
         // Uneven pieces: the result must not depend on how the samples arrive.
         for (size_t done = 0, piece = 1; done < frames; done += piece, piece = piece * 3 + 7) {
             const size_t n = std::min(piece, frames - done);
-            ourClips += tpdfDither(channel.data() + done, dithered.data() + done, n, bits, &generator);
+            ourClips += whereNeeded
+                ? tpdfDitherWhereNeeded(channel.data() + done, dithered.data() + done, n, bits, &state)
+                : tpdfDither(channel.data() + done, dithered.data() + done, n, bits, &generator);
         }
         for (size_t i = 0; i < frames; ++i) {
             const qint32 ours = dithered[i] >> (32 - bits);
@@ -210,6 +239,35 @@ void TestTpdfDither::effectMatchesLibsoxDither()
     const QByteArray expected = readAll(dir.filePath("theirs.wav"));
     QVERIFY(expected.size() > 44 + 2 * 3 * 44100);
     QVERIFY(readAll(dir.filePath("ours.wav")) == expected);
+}
+
+// With "-a" the effect dithers only where libsox's "dither -a" does: a three-channel file
+// with silent stretches, loud enough to clip, comes out byte for byte the same.
+void TestTpdfDither::effectWhereNeededMatchesLibsoxDither()
+{
+    ensureSoxInitialised();
+    QVERIFY(soxReady());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString in = dir.filePath("in.wav");
+    QCOMPARE(runSox({"-n", "-r", "44100", "-c", "3", "-b", "24", in, "synth", "0.3", "sine", "440",
+                     "whitenoise", "square", "60", "gain", "3", "pad", "0.2", "0.3", "repeat", "2"}),
+             QString());
+
+    const ChainResult theirs = ditherFile(in, dir.filePath("theirs.wav"), sox_find_effect("dither"), 0,
+                                          {"-a"});
+    const ChainResult ours = ditherFile(in, dir.filePath("ours.wav"), tpdfDitherEffect(), 0, {"-a"});
+    const ChainResult unknown = ditherFile(in, dir.filePath("unknown.wav"), tpdfDitherEffect(), 0, {"-x"});
+    QCOMPARE(theirs.error, QString());
+    QCOMPARE(ours.error, QString());
+    QVERIFY(!unknown.error.isEmpty());
+    QVERIFY(theirs.clips > 0);
+    QCOMPARE(ours.clips, theirs.clips);
+    const QByteArray expected = readAll(dir.filePath("theirs.wav"));
+    QVERIFY(expected.size() > 44 + 2 * 3 * 44100);
+    QVERIFY(readAll(dir.filePath("ours.wav")) == expected);
+    // The silent stretches stay silent: 0.2 s of it opens the file.
+    QVERIFY(expected.mid(44, 3 * 2 * 8000).count('\0') == 3 * 2 * 8000);
 }
 
 QTEST_GUILESS_MAIN(TestTpdfDither)

@@ -185,13 +185,13 @@ private slots:
         // size runs far past the end of the file; it is refused before libsox reads it.
         QTest::addRow("AIFF comment chunk larger than the file")
             << "endless.aiff" << QByteArray::fromHex("464f524d000003c041494646434f4d54d40000fe")
-            << "AIFF header is damaged: its \"COMT\" chunk" << false;
+            << "AIFF file is damaged: its \"COMT\" chunk" << false;
 
         const QByteArray wav = soxOutput(QStringLiteral("base.wav"));
         QTest::addRow("WAV declaring 100 channels") << "channels.wav" << patched(wav, 22, QByteArray::fromHex("6400"))
                                                     << "100 channels" << false;
         QTest::addRow("WAV declaring no channels") << "nochannels.wav" << patched(wav, 22, QByteArray::fromHex("0000"))
-                                                   << "channel count is zero" << false;
+                                                   << "declares 0 channels" << false;
         // An 80-bit extended rate of 2^100 Hz: building the rate filter for it never ends.
         const QByteArray aiff = soxOutput(QStringLiteral("base.aiff"));
         const int comm = aiff.indexOf("COMM");

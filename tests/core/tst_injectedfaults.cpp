@@ -162,10 +162,11 @@ void TstInjectedFaults::oneCallFails()
     } else {
         QVERIFY2(!mustConvert, qPrintable(QStringLiteral("%1 was not retried: %2").arg(error, recorder->reasons.value(input))));
         QCOMPARE(outcome, QStringLiteral("failed"));
-        // libsox reports a failed read of the header as what it then found missing.
+        // libsox reports a failed read of the header as what it then found missing, in a
+        // sentence about the file; every other failure names the system's error.
         const QString reason = recorder->reasons.value(input);
-        QVERIFY2(reason.contains(errorText(error))
-                     || (call == QLatin1String("read") && reason.contains(QLatin1String("cannot open the input: "))),
+        QVERIFY2(reason.contains(errorText(error), Qt::CaseInsensitive)
+                     || (call == QLatin1String("read") && reason.startsWith(QLatin1String("This "))),
                  qPrintable(reason));
         QCOMPARE(readAll(output), kOlder);
     }
