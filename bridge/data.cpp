@@ -29,6 +29,22 @@ QUrl Data::defaultDocument()
     return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/qml/main.qml"));
 }
 
+int Data::maxSampleRate() const { return int(kMaxTargetRate); }
+int Data::maxChannels() const { return int(kMaxTargetChannels); }
+
+QVariantList Data::allowedBits() const
+{
+    QVariantList bits;
+    for (quint32 b : kTargetBits)
+        bits.append(int(b));
+    return bits;
+}
+
+QStringList Data::readableExtensions() const
+{
+    return soxReadableExtensions();
+}
+
 void Data::load(const QUrl &document)
 {
     if (!QFileInfo::exists(document.toLocalFile()))

@@ -4,6 +4,7 @@
 #include <QQmlApplicationEngine>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantList>
 #include <QVariantMap>
 
 class Core;
@@ -14,6 +15,12 @@ class Core;
 class Data : public QObject
 {
     Q_OBJECT
+    // What the converter accepts as a target, for the window's checks as you type.
+    Q_PROPERTY(int maxSampleRate READ maxSampleRate CONSTANT)
+    Q_PROPERTY(int maxChannels READ maxChannels CONSTANT)
+    Q_PROPERTY(QVariantList allowedBits READ allowedBits CONSTANT)
+    // File name extensions (lower case, no dot) of the formats the converter reads.
+    Q_PROPERTY(QStringList readableExtensions READ readableExtensions CONSTANT)
 public:
     // Loads qml/main.qml from the application's folder, with no controller attached.
     explicit Data(QObject *parent = nullptr);
@@ -27,6 +34,11 @@ public:
     QQmlApplicationEngine &qmlEngine() { return engine; }
 
     static QUrl defaultDocument();
+
+    int maxSampleRate() const;
+    int maxChannels() const;
+    QVariantList allowedBits() const;
+    QStringList readableExtensions() const;
 
     // Called by the controller; each emits the matching signal and does nothing else.
     void notifyWait(bool wait);

@@ -4,13 +4,13 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace {
 
 const QString kCommandWord = QStringLiteral("$DoConvert");
-constexpr quint32 kMaxRate = 768000;
-constexpr quint32 kMaxChannels = 64;
 
 bool parseNumber(const QString &text, quint32 *value)
 {
@@ -33,23 +33,23 @@ QString readNumber(int position, const QString &text, ConversionCommand &cmd)
     case 2:
         if (!parsed)
             return numberError(QStringLiteral("sample rate"), text);
-        if (value == 0 || value > kMaxRate)
+        if (value == 0 || value > kMaxTargetRate)
             return QStringLiteral("The sample rate %1 Hz is out of range: it must be 1 to %2 Hz.")
-                .arg(value).arg(kMaxRate);
+                .arg(value).arg(kMaxTargetRate);
         cmd.params.sampleRate = value;
         return {};
     case 3:
         if (!parsed)
             return numberError(QStringLiteral("channel count"), text);
-        if (value == 0 || value > kMaxChannels)
+        if (value == 0 || value > kMaxTargetChannels)
             return QStringLiteral("The channel count %1 is out of range: it must be 1 to %2.")
-                .arg(value).arg(kMaxChannels);
+                .arg(value).arg(kMaxTargetChannels);
         cmd.params.channels = quint8(value);
         return {};
     case 4:
         if (!parsed)
             return numberError(QStringLiteral("bit depth"), text);
-        if (value != 8 && value != 16 && value != 24 && value != 32)
+        if (std::find(kTargetBits.begin(), kTargetBits.end(), value) == kTargetBits.end())
             return QStringLiteral("The bit depth %1 is not supported: it must be 8, 16, 24 or 32.")
                 .arg(value);
         cmd.params.bitsPerSample = quint8(value);

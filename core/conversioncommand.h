@@ -6,6 +6,15 @@
 #include <QStringList>
 #include <QVector>
 
+#include <array>
+
+// The targets the converter writes: 1 to kMaxTargetRate Hz, 1 to kMaxTargetChannels
+// channels, and one of kTargetBits bits per sample. Every layer that checks a target asks
+// these, the window included (through the bridge).
+constexpr quint32 kMaxTargetRate = 768000;
+constexpr quint32 kMaxTargetChannels = 64;
+constexpr std::array<quint32, 4> kTargetBits{8, 16, 24, 32};
+
 // One file of a batch: what to convert to where, or why it will not be converted.
 struct BatchFile
 {

@@ -3,9 +3,8 @@
 // The window's decisions as plain functions: presets, what the converter accepts, the
 // command fields, and the texts shown for formats, states and the batch summary.
 
-var maxRate = 768000;
-var maxChannels = 64;
-var allowedBits = [8, 16, 24, 32];
+// The converter's limits come from the program ("limits" below): { maxRate, maxChannels,
+// allowedBits }, as the window reads them from _data.
 var commonRates = [8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000];
 
 var presets = [
@@ -50,22 +49,25 @@ function parseRate(text) {
     return NaN;
 }
 
-function rateError(rate) {
+function rateError(rate, limits) {
     if (isNaN(rate))
         return "Type the sample rate as a whole number of hertz, e.g. 44100.";
-    if (rate < 1 || rate > maxRate)
-        return "The sample rate must be between 1 and " + maxRate + " Hz.";
+    if (rate < 1 || rate > limits.maxRate)
+        return "The sample rate must be between 1 and " + limits.maxRate + " Hz.";
     return "";
 }
 
-function channelsError(channels) {
-    if (isNaN(channels) || channels !== Math.floor(channels) || channels < 1 || channels > maxChannels)
-        return "The channel count must be between 1 and " + maxChannels + ".";
+function channelsError(channels, limits) {
+    if (isNaN(channels) || channels !== Math.floor(channels) || channels < 1 || channels > limits.maxChannels)
+        return "The channel count must be between 1 and " + limits.maxChannels + ".";
     return "";
 }
 
-function bitsError(bits) {
-    return allowedBits.indexOf(bits) >= 0 ? "" : "The bit depth must be 8, 16, 24 or 32.";
+function bitsError(bits, limits) {
+    var allowed = limits.allowedBits;
+    if (allowed.indexOf(bits) >= 0)
+        return "";
+    return "The bit depth must be " + allowed.slice(0, -1).join(", ") + " or " + allowed[allowed.length - 1] + ".";
 }
 
 // A "/" in the suffix would move the output into another folder.
@@ -74,8 +76,9 @@ function suffixError(suffix) {
 }
 
 // The first reason why this target cannot be started, or "" when it can.
-function targetError(rate, channels, bits, suffix) {
-    return rateError(rate) || channelsError(channels) || bitsError(bits) || suffixError(suffix || "");
+function targetError(rate, channels, bits, suffix, limits) {
+    return rateError(rate, limits) || channelsError(channels, limits) || bitsError(bits, limits)
+           || suffixError(suffix || "");
 }
 
 // The command fields for the converter: word, rate, channels, bits, the unused fifth

@@ -12,7 +12,10 @@ QtObject {
     // Paths asked for both ways, until both answers are in: path -> { isAudio, hasAudio },
     // each undefined until its answer arrives.
     property var probes: ({})
-    property var pattern: /\.wav$/i
+    // A name the converter reads by its extension.
+    readonly property var pattern: new RegExp("\\.(" + _data.readableExtensions.map(function (e) {
+        return e.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+    }).join("|") + ")$", "i")
 
     signal sgAdded()
     signal sgNothingFound(string path)
@@ -77,14 +80,5 @@ QtObject {
         delete probes[path];
         if (!probe.isAudio && !probe.hasAudio)
             sgNothingFound(path);
-    }
-
-    // The extensions of the file dialog's audio filter as one expression.
-    Component.onCompleted: {
-        var m = /\(([^)]*)\)/.exec(_data.audioNameFilters()[0] || "");
-        var exts = (m ? m[1] : "").split(/\s+/).filter(function (p) { return /^\*\.\w+$/.test(p); })
-                                              .map(function (p) { return p.substring(2); });
-        if (exts.length > 0)
-            pattern = new RegExp("\\.(" + exts.join("|") + ")$", "i");
     }
 }

@@ -15,11 +15,14 @@ Card {
     property string rateText: "44100"
     property string channelsText: "2"
     property int bits: 16
+    // What the converter accepts, from the program.
+    readonly property var limits: ({ maxRate: _data.maxSampleRate, maxChannels: _data.maxChannels,
+                                     allowedBits: _data.allowedBits })
     readonly property real rate: Logic.parseRate(rateText)
     readonly property real channels: /^\d+$/.test(channelsText.trim()) ? parseInt(channelsText, 10) : NaN
     readonly property string presetKey: Logic.presetKeyFor(rate, channels, bits)
-    readonly property string error: Logic.rateError(rate) || Logic.channelsError(channels)
-                                    || Logic.bitsError(bits)
+    readonly property string error: Logic.rateError(rate, limits) || Logic.channelsError(channels, limits)
+                                    || Logic.bitsError(bits, limits)
 
     function applyPreset(key) {
         var p = Logic.presetByKey(key);
@@ -117,10 +120,10 @@ Card {
             id: bitsCombo
             objectName: "bitsCombo"
             Layout.fillWidth: true
-            model: Logic.allowedBits.map(function (b) { return b + "-bit"; })
-            currentIndex: Logic.allowedBits.indexOf(target.bits)
+            model: target.limits.allowedBits.map(function (b) { return b + "-bit"; })
+            currentIndex: target.limits.allowedBits.indexOf(target.bits)
             Accessible.name: "Bit depth"
-            onActivated: function (index) { target.bits = Logic.allowedBits[index]; }
+            onActivated: function (index) { target.bits = target.limits.allowedBits[index]; }
         }
         Item { implicitWidth: 1; implicitHeight: 1 }
     }

@@ -2,6 +2,7 @@
 // helpers the document calls answer from names alone.
 
 #include "bridge/data.h"
+#include "core/conversioncommand.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -64,6 +65,54 @@ private slots:
         QCOMPARE(data.existingOutputs("", "-x", inputs), QStringList{dir.filePath("a-x.wav")});
         QCOMPARE(data.existingOutputs(dir.path(), "-y", inputs), QStringList());
         QCOMPARE(data.outputPathFor(dir.path(), "-x", "/in/b.flac"), dir.filePath("b-x.wav"));
+    }
+
+    // The limits the window checks as you type are the ones the command parser enforces:
+    // each edge is accepted, one step past it refused.
+    void targetLimitsMatchTheCommand_data()
+    {
+        Data data(nullptr, QUrl());
+        const int maxRate = data.maxSampleRate();
+        const int maxChannels = data.maxChannels();
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("the highest rate is accepted") << maxRate << 2 << 16 << true;
+        QTest::newRow("one hertz more is refused") << maxRate + 1 << 2 << 16 << false;
+        QTest::newRow("the most channels are accepted") << 44100 << maxChannels << 16 << true;
+        QTest::newRow("one channel more is refused") << 44100 << maxChannels + 1 << 16 << false;
+        QTest::newRow("one hertz, one channel is accepted") << 1 << 1 << 8 << true;
+        for (const QVariant &bits : data.allowedBits())
+            QTest::addRow("%d-bit is accepted", bits.toInt()) << 44100 << 2 << bits.toInt() << true;
+        for (int bits : {0, 4, 12, 20, 64})
+            QTest::addRow("%d-bit is refused", bits) << 44100 << 2 << bits << false;
+    }
+    void targetLimitsMatchTheCommand()
+    {
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(int, bits);
+        QFETCH(bool, accepted);
+        const ConversionCommand cmd = parseCommandFields(
+            {"$DoConvert", QString::number(rate), QString::number(channels), QString::number(bits),
+             "0", "", "", "/in/a.flac"});
+        QVERIFY2(cmd.ok == accepted, qPrintable(cmd.error));
+    }
+
+    // The extensions the window recognises are those of the dialog's filter, and the
+    // headerless dumps that libsox cannot read unaided are not among them.
+    void readableExtensionsMatchTheFilter()
+    {
+        Data data(nullptr, QUrl());
+        const QStringList extensions = data.readableExtensions();
+        for (const char *wanted : {"wav", "flac", "aiff", "ogg"})
+            QVERIFY2(extensions.contains(wanted), wanted);
+        for (const char *unwanted : {"raw", "dat", ""})
+            QVERIFY2(!extensions.contains(unwanted), unwanted);
+        const QString filter = data.audioNameFilters().first();
+        for (const QString &ext : extensions)
+            QVERIFY2(filter.contains("*." + ext + " ") || filter.contains("*." + ext + ")"), qPrintable(ext));
     }
 
     void audioNameFiltersListReadableFormats()

@@ -1,5 +1,18 @@
 #include "fakedata.h"
 
+#include "core/conversioncommand.h"
+
+int FakeData::maxSampleRate() const { return int(kMaxTargetRate); }
+int FakeData::maxChannels() const { return int(kMaxTargetChannels); }
+
+QVariantList FakeData::allowedBits() const
+{
+    QVariantList bits;
+    for (quint32 b : kTargetBits)
+        bits.append(int(b));
+    return bits;
+}
+
 // Same naming rule as the program's: the last extension becomes suffix + ".wav", in the
 // given folder or beside the input. Only the example name and the overwrite question use it.
 QString FakeData::outputPathFor(const QString &folder, const QString &suffix,

@@ -22,10 +22,19 @@ class FakeData : public QObject
     Q_PROPERTY(QString openFolderFailure MEMBER openFolderFailure)
     // Output paths that existingOutputs reports as present.
     Q_PROPERTY(QStringList presentOutputs MEMBER presentOutputs)
+    // The program's own target limits; a few extensions.
+    Q_PROPERTY(int maxSampleRate READ maxSampleRate CONSTANT)
+    Q_PROPERTY(int maxChannels READ maxChannels CONSTANT)
+    Q_PROPERTY(QVariantList allowedBits READ allowedBits CONSTANT)
+    Q_PROPERTY(QStringList readableExtensions READ readableExtensions CONSTANT)
 public:
     using QObject::QObject;
 
     // The contract of the real object.
+    int maxSampleRate() const;
+    int maxChannels() const;
+    QVariantList allowedBits() const;
+    QStringList readableExtensions() const { return {"wav", "flac", "ogg", "aiff"}; }
     Q_INVOKABLE QString outputPathFor(const QString &folder, const QString &suffix,
                                       const QString &inputPath) const;
     Q_INVOKABLE QStringList existingOutputs(const QString &folder, const QString &suffix,

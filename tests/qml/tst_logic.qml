@@ -44,7 +44,8 @@ TestCase {
         ];
     }
     function test_targetError(row) {
-        var error = Logic.targetError(row.rate, row.channels, row.bits, row.suffix);
+        var limits = { maxRate: _data.maxSampleRate, maxChannels: _data.maxChannels, allowedBits: _data.allowedBits };
+        var error = Logic.targetError(row.rate, row.channels, row.bits, row.suffix, limits);
         if (row.refused === "")
             compare(error, "");
         else
