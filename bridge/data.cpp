@@ -3,6 +3,7 @@
 #include "audio/soxruntime.h"
 #include "core/conversioncommand.h"
 #include "core/core.h"
+#include "core/outputplan.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -99,6 +100,19 @@ QStringList Data::existingOutputs(const QString &folder, const QString &suffix,
             existing.append(output);
     }
     return existing;
+}
+
+QVariantList Data::planOutputs(const QString &folder, const QString &suffix,
+                               const QStringList &inputPaths, const QVariantMap &written) const
+{
+    QHash<QString, QString> writtenFrom;
+    for (auto it = written.begin(); it != written.end(); ++it)
+        writtenFrom.insert(it.key(), it.value().toString());
+    const auto exists = [](const QString &path) { return QFileInfo::exists(path); };
+    QVariantList entries;
+    for (const PlannedOutput &p : ::planOutputs(folder, suffix, inputPaths, writtenFrom, exists))
+        entries.append(p.toMap());
+    return entries;
 }
 
 QStringList Data::audioNameFilters() const

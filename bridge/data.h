@@ -59,6 +59,13 @@ public:
     // Which of these outputs already exist on disk (a quick stat of each, no audio work).
     Q_INVOKABLE QStringList existingOutputs(const QString &folder, const QString &suffix,
                                             const QStringList &inputPaths) const;
+    // Before a batch: each input's output and whether its name is taken, in the inputs'
+    // order: [{ input, output, exists, claimedBy, keepBothSuffix, keepBothPath }].
+    // `written` maps outputs this window wrote to their inputs; claimedBy names the other
+    // input an output belongs to (written from it, or to be written by an earlier input).
+    Q_INVOKABLE QVariantList planOutputs(const QString &folder, const QString &suffix,
+                                         const QStringList &inputPaths,
+                                         const QVariantMap &written) const;
     // Name filters for the file dialog, e.g. "Audio files (*.wav *.flac ...)".
     Q_INVOKABLE QStringList audioNameFilters() const;
     // A local path from a URL of a file dialog or a drop ("file:///a/b.wav" -> "/a/b.wav").

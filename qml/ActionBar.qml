@@ -9,6 +9,7 @@ Rectangle {
     id: bar
 
     property FileModel files
+    property BatchState batch
     property bool canConvert: false
     // Why Convert is not available, when it is not.
     property string blocker: ""
@@ -20,7 +21,7 @@ Rectangle {
     signal sgCancel()
     signal sgOpenOutputFolder()
 
-    readonly property var counts: files.batchCounts
+    readonly property var counts: batch.counts
     readonly property bool anyTrouble: counts.failed > 0 || counts.cancelled > 0 || counts.skipped > 0
 
     color: Theme.card
@@ -47,17 +48,17 @@ Rectangle {
                     Layout.fillWidth: true
                     text: bar.statusText()
                     color: bar.commandError !== "" ? Theme.danger
-                           : bar.showSummary && !bar.files.running
+                           : bar.showSummary && !bar.batch.running
                              ? (bar.counts.failed > 0 ? Theme.danger : bar.anyTrouble ? Theme.warning : Theme.success)
                              : (bar.blocker !== "" && bar.files.count > 0 ? Theme.danger : Theme.text)
-                    font.weight: bar.showSummary && !bar.files.running ? Font.DemiBold : Font.Normal
+                    font.weight: bar.showSummary && !bar.batch.running ? Font.DemiBold : Font.Normal
                     elide: Text.ElideRight
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
                 AppButton {
                     objectName: "openOutputFolder"
-                    visible: bar.showSummary && !bar.files.running && bar.counts.converted > 0
+                    visible: bar.showSummary && !bar.batch.running && bar.counts.converted > 0
                     text: "Open output folder"
                     flat: true
                     Accessible.name: "Open the output folder"
@@ -68,8 +69,8 @@ Rectangle {
             ProgressBar {
                 objectName: "overallProgress"
                 Layout.fillWidth: true
-                visible: bar.files.running
-                value: bar.files.overallProgress
+                visible: bar.batch.running
+                value: bar.batch.overallProgress
                 Accessible.name: "Progress of the whole batch"
             }
         }
@@ -77,14 +78,14 @@ Rectangle {
         AppButton {
             objectName: "cancelButton"
             text: bar.cancelling ? "Cancelling…" : "Cancel"
-            visible: bar.files.running
+            visible: bar.batch.running
             enabled: !bar.cancelling
             Accessible.name: "Cancel the conversion"
             onClicked: bar.sgCancel()
         }
         AppButton {
             objectName: "convertButton"
-            text: bar.files.pendingCount > 0 && !bar.files.running
+            text: bar.files.pendingCount > 0 && !bar.batch.running
                   ? "Convert " + Logic.plural(bar.files.pendingCount, "file", "files") : "Convert"
             primary: true
             enabled: bar.canConvert
@@ -101,13 +102,13 @@ Rectangle {
     }
 
     function statusText() {
-        if (files.running) {
-            var done = files.batchFinished + " of " + files.batchTotal + " finished ("
-                       + Math.floor(files.overallProgress * 100) + "%)";
-            if (files.runningCount === 0)
+        if (batch.running) {
+            var done = batch.finishedCount + " of " + batch.total + " finished ("
+                       + Math.floor(batch.overallProgress * 100) + "%)";
+            if (batch.runningCount === 0)
                 return "Starting — " + done;
-            return "Converting " + files.currentName
-                   + (files.runningCount > 1 ? " and " + (files.runningCount - 1) + " more" : "") + " — " + done;
+            return "Converting " + batch.currentName
+                   + (batch.runningCount > 1 ? " and " + (batch.runningCount - 1) + " more" : "") + " — " + done;
         }
         if (commandError !== "")
             return "Not started: " + commandError;

@@ -10,11 +10,14 @@ Card {
     id: list
 
     property FileModel files
+    property bool running: false
     property alias view: listView
     property int anchorIndex: -1
 
     signal sgAddFiles()
     signal sgAddFolder()
+    signal sgRemoveSelected()
+    signal sgClearAll()
 
     spacing: 10
 
@@ -43,20 +46,20 @@ Card {
             objectName: "removeSelected"
             text: "Remove"
             flat: true
-            enabled: list.files.selectedCount > 0 && !list.files.running
+            enabled: list.files.selectedCount > 0 && !list.running
             Accessible.name: "Remove the selected files from the list"
             ToolTip.visible: hovered
             ToolTip.delay: 500
             ToolTip.text: "Remove the selected files (Delete)"
-            onClicked: list.files.removeSelected()
+            onClicked: list.sgRemoveSelected()
         }
         AppButton {
             objectName: "clearAll"
             text: "Clear all"
             flat: true
-            enabled: list.files.count > 0 && !list.files.running
+            enabled: list.files.count > 0 && !list.running
             Accessible.name: "Remove all files from the list"
-            onClicked: list.files.clear()
+            onClicked: list.sgClearAll()
         }
     }
 

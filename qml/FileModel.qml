@@ -1,8 +1,9 @@
 import QtQuick 2.15
 import "Logic.js" as Logic
 
-// The files of the window, one row per input path, with each row's state in the current
-// or last batch. The converter names files by their input path, so rows are found by it.
+// The files of the window, one row per input path, and which of them are selected. The
+// converter names files by their input path, so rows are found by it. Each row also keeps
+// its state in the current or last batch; BatchState moves it.
 QtObject {
     id: files
 
@@ -11,18 +12,7 @@ QtObject {
     property int selectedCount: 0
     property int pendingCount: 0
 
-    // The batch that runs or ran last.
-    property bool running: false
-    property int batchTotal: 0
-    property int batchFinished: 0
-    property var batchCounts: ({ converted: 0, failed: 0, cancelled: 0, skipped: 0 })
-    property real overallProgress: 0
-    property string lastOutputPath: ""
-    property string currentName: ""
-    property int runningCount: 0
-
     property var rowOfPath: ({})
-    property var runningFractions: ({})
 
     // Adds a path unless it is listed already; answers whether it was added.
     function add(path) {
@@ -30,7 +20,7 @@ QtObject {
             return false;
         rowOfPath[path] = model.count;
         model.append({ path: path, name: Logic.fileName(path), folder: Logic.folderOf(path),
-                       state: "queued", progress: 0, formatText: "", formatError: "",
+                       state: "queued", progress: 0, formatText: "", formatError: "", duration: -1,
                        reason: "", outputPath: "", clipped: -1, dithered: false,
                        inBatch: false, selected: false });
         pendingCount += 1;
@@ -48,6 +38,8 @@ QtObject {
             return;
         model.setProperty(i, "formatText", error === "" ? Logic.formatText(format) : "");
         model.setProperty(i, "formatError", error);
+        var seconds = Number(format.durationSeconds);
+        model.setProperty(i, "duration", error === "" && seconds >= 0 ? seconds : -1);
     }
 
     // Counts follow every change of a row's selection or state, so that nothing has to
@@ -88,19 +80,18 @@ QtObject {
             setSelected(i, true);
     }
 
-    // Rows of a running batch stay: their outcome is still to come.
-    function removeSelected() {
+    // Removes the selected rows except those that `keep` holds on to (rows of a running
+    // batch, whose outcome is still to come).
+    function removeSelected(keep) {
         for (var i = model.count - 1; i >= 0; --i) {
             var row = model.get(i);
-            if (row.selected && !(running && row.inBatch))
+            if (row.selected && !(keep && keep(row)))
                 model.remove(i);
         }
         reindex();
     }
 
     function clear() {
-        if (running)
-            return;
         model.clear();
         reindex();
     }
@@ -122,113 +113,15 @@ QtObject {
         return paths;
     }
 
-    // Marks the rows that a new batch converts; the skipped ones say why they wait.
-    function beginBatch(paths, skipped) {
-        running = true;
-        batchTotal = paths.length;
-        batchFinished = 0;
-        batchCounts = { converted: 0, failed: 0, cancelled: 0, skipped: skipped.length };
-        runningFractions = {};
-        overallProgress = 0;
-        lastOutputPath = "";
-        currentName = "";
-        for (var r = 0; r < model.count; ++r)
-            model.setProperty(r, "inBatch", false);
-        for (var i = 0; i < paths.length; ++i)
-            resetRow(indexOf(paths[i]), "queued", true);
-        for (var j = 0; j < skipped.length; ++j) {
-            var k = indexOf(skipped[j]);
-            resetRow(k, "skipped", false);
-            model.setProperty(k, "reason", "Not converted: the output already exists.");
-        }
-    }
-
-    function resetRow(i, state, inBatch) {
-        if (i < 0)
-            return;
-        setState(i, state);
-        model.setProperty(i, "inBatch", inBatch);
-        model.setProperty(i, "progress", 0);
-        model.setProperty(i, "reason", "");
-        model.setProperty(i, "outputPath", "");
-        model.setProperty(i, "clipped", -1);
-        model.setProperty(i, "dithered", false);
-    }
-
-    function started(path) {
-        var i = indexOf(path);
-        if (i < 0)
-            return;
-        setState(i, "converting");
-        model.setProperty(i, "progress", 0);
-        runningFractions[path] = 0;
-        currentName = model.get(i).name;
-        updateOverall();
-    }
-
-    function progressed(path, fraction) {
-        var i = indexOf(path);
-        if (i < 0 || model.get(i).state !== "converting")
-            return;
-        model.setProperty(i, "progress", fraction);
-        runningFractions[path] = fraction;
-        updateOverall();
-    }
-
-    function reported(path, report) {
-        var i = indexOf(path);
-        if (i < 0)
-            return;
-        model.setProperty(i, "outputPath", report.outputPath || "");
-        model.setProperty(i, "clipped", Number(report.clippedSamples || 0));
-        model.setProperty(i, "dithered", !!report.dithered);
-        if (report.input && model.get(i).formatText === "")
-            setFormat(path, report.input, "");
-        if (report.outputPath)
-            lastOutputPath = report.outputPath;
-    }
-
-    // One outcome per file: "done", "failed" or "cancelled".
-    function finished(path, state, reason) {
-        var i = indexOf(path);
-        if (i < 0 || !model.get(i).inBatch || !isRunningState(model.get(i).state))
-            return;
-        setState(i, state);
-        model.setProperty(i, "progress", state === "done" ? 1 : 0);
-        model.setProperty(i, "reason", reason);
-        delete runningFractions[path];
-        batchFinished += 1;
-        var counts = batchCounts;
-        var key = state === "done" ? "converted" : state;
-        counts[key] += 1;
-        batchCounts = counts;
-        updateOverall();
-    }
-
-    // Rows that the batch never reached (a refused command) go back to waiting.
-    function endBatch() {
+    // The outputs that rows of this window say they hold: output path -> input path.
+    function writtenOutputs() {
+        var written = {};
         for (var i = 0; i < model.count; ++i) {
-            if (model.get(i).inBatch && isRunningState(model.get(i).state)) {
-                setState(i, "queued");
-                model.setProperty(i, "progress", 0);
-            }
+            var row = model.get(i);
+            if (row.state === "done" && row.outputPath !== "")
+                written[row.outputPath] = row.path;
         }
-        running = false;
-        currentName = "";
-        runningFractions = {};
-        runningCount = 0;
-    }
-
-    function isRunningState(state) {
-        return state === "queued" || state === "converting";
-    }
-
-    function updateOverall() {
-        var fractions = [];
-        for (var p in runningFractions)
-            fractions.push(runningFractions[p]);
-        runningCount = fractions.length;
-        overallProgress = Logic.overallFraction(batchTotal, batchFinished, fractions);
+        return written;
     }
 
     function reindex() {

@@ -159,6 +159,15 @@ function isPending(state) {
     return state !== "done" && state !== "converting";
 }
 
+// Why a file whose output name is taken was left out of a batch: a planned output as
+// _data.planOutputs gives it.
+function skipReason(entry) {
+    if (entry.claimedBy !== "")
+        return "Not converted: " + entry.output + " is the output of " + entry.claimedBy
+               + "; choose Keep both to give this file a name of its own.";
+    return "Not converted: the output already exists.";
+}
+
 function plural(n, one, many) {
     return n + " " + (n === 1 ? one : many);
 }
@@ -176,12 +185,36 @@ function summaryText(counts) {
 }
 
 // The share of a batch that is behind us: finished files count whole, the files being
-// converted by their own fraction.
-function overallFraction(total, finished, runningFractions) {
+// converted by their own fraction. With weights, total and finished are sums of weights and
+// each running fraction counts with its own weight; without, every file weighs one.
+function overallFraction(total, finished, runningFractions, weights) {
     if (total <= 0)
         return 0;
     var sum = finished;
-    for (var i = 0; i < runningFractions.length; ++i)
-        sum += Math.max(0, Math.min(1, runningFractions[i]));
+    for (var i = 0; i < runningFractions.length; ++i) {
+        var w = weights ? weights[i] : 1;
+        sum += w * Math.max(0, Math.min(1, runningFractions[i]));
+    }
     return Math.min(1, sum / total);
+}
+
+// The weight of each file of a batch in its progress: its duration in seconds; a file
+// whose duration is unknown (negative) weighs as the mean of the known ones, and when none
+// is known, every file weighs one.
+function batchWeights(durations) {
+    var known = 0, sum = 0;
+    for (var i = 0; i < durations.length; ++i) {
+        if (durations[i] >= 0) {
+            known += 1;
+            sum += durations[i];
+        }
+    }
+    var mean = known > 0 && sum > 0 ? sum / known : 1;
+    var weights = [];
+    for (var j = 0; j < durations.length; ++j) {
+        var d = durations[j];
+        // A silent instant still takes its turn: never weigh a file nothing.
+        weights.push(known > 0 && sum > 0 ? (d >= 0 ? Math.max(d, mean * 1e-3) : mean) : 1);
+    }
+    return weights;
 }

@@ -12,6 +12,7 @@ ApplicationWindow {
     id: window
 
     property alias files: fileModel
+    property alias batch: batchState
     property alias target: targetFormat
     property alias output: outputPanel
     property bool showSummary: false
@@ -22,7 +23,7 @@ ApplicationWindow {
     readonly property string blocker: files.count === 0 ? "Add audio files to begin."
                                       : targetFormat.error || outputPanel.error
                                         || (files.pendingCount === 0 ? "Every file is converted already." : "")
-    readonly property bool canConvert: !files.running && blocker === ""
+    readonly property bool canConvert: !batch.running && blocker === ""
 
     title: "Vesk Tarnel Converter"
     width: 1024
@@ -48,6 +49,10 @@ ApplicationWindow {
     palette.light: "#f7f8fa"
 
     FileModel { id: fileModel }
+    BatchState {
+        id: batchState
+        files: fileModel
+    }
 
     PathAdder {
         id: adder
@@ -63,41 +68,80 @@ ApplicationWindow {
         adder.addPaths(paths);
     }
 
+    // Asks first when an output name is taken: by a file on disk, or by the output of
+    // another input (written earlier by this window, or a twin in this list).
     function startConversion() {
         if (!canConvert)
             return;
-        var paths = files.pendingPaths();
-        var existing = _data.existingOutputs(outputPanel.effectiveFolder, outputPanel.suffix, paths);
-        if (existing.length > 0) {
-            overwriteDialog.existing = existing;
+        var plan = _data.planOutputs(outputPanel.effectiveFolder, outputPanel.suffix,
+                                     files.pendingPaths(), files.writtenOutputs());
+        var taken = plan.filter(function (e) { return e.exists || e.claimedBy !== ""; });
+        if (taken.length > 0) {
+            overwriteDialog.plan = plan;
+            overwriteDialog.taken = taken;
             overwriteDialog.open();
             return;
         }
-        runBatch(paths, []);
+        runPlan(plan, "overwrite");
     }
 
-    // Starts the batch with the paths, or with those whose output is still free.
-    function runBatch(paths, existing) {
-        var convert = [], skipped = [];
-        for (var i = 0; i < paths.length; ++i) {
-            var out = _data.outputPathFor(outputPanel.effectiveFolder, outputPanel.suffix, paths[i]);
-            (existing.indexOf(out) >= 0 ? skipped : convert).push(paths[i]);
+    // Starts the batch of a plan, answering its taken names with "overwrite" (an output
+    // of another input is never replaced: that file is skipped), "skip" or "keepBoth"
+    // (the file gets a numbered name of its own).
+    function runPlan(plan, answer) {
+        var suffix = outputPanel.suffix;
+        var commands = {}, order = [], convert = [], skipped = [];
+        var send = function (sfx, path) {
+            if (commands[sfx] === undefined) {
+                commands[sfx] = [];
+                order.push(sfx);
+            }
+            commands[sfx].push(path);
+            convert.push(path);
+        };
+        for (var i = 0; i < plan.length; ++i) {
+            var e = plan[i];
+            if (!e.exists && e.claimedBy === "")
+                send(suffix, e.input);
+            else if (answer === "keepBoth")
+                send(e.keepBothSuffix, e.input);
+            else if (answer === "overwrite" && e.claimedBy === "")
+                send(suffix, e.input);
+            else
+                skipped.push({ path: e.input, reason: Logic.skipReason(e) });
         }
         commandError = "";
         cancelling = false;
         showSummary = false;
-        files.beginBatch(convert, skipped);
-        if (convert.length === 0) {
-            files.endBatch();
+        batch.begin(convert, skipped);
+        if (order.length === 0) {
+            batch.commandsOpen = 0;
+            batch.commandEnded();
             showSummary = true;
             return;
         }
-        _data.doConvertFields(Logic.buildFields(targetFormat.rate, targetFormat.channels, targetFormat.bits,
-                                                outputPanel.effectiveFolder, outputPanel.suffix, convert));
+        batch.commandsOpen = order.length;
+        for (var k = 0; k < order.length; ++k) {
+            _data.doConvertFields(Logic.buildFields(targetFormat.rate, targetFormat.channels, targetFormat.bits,
+                                                    outputPanel.effectiveFolder, order[k], commands[order[k]]));
+        }
+    }
+
+    // Rows of a running batch stay: their outcome is still to come.
+    function removeSelected() {
+        files.removeSelected(function (row) { return batch.running && row.inBatch; });
+    }
+
+    function clearAll() {
+        if (batch.running)
+            return;
+        files.clear();
+        showSummary = false;
+        commandError = "";
     }
 
     function cancelConversion() {
-        if (!files.running || cancelling)
+        if (!batch.running || cancelling)
             return;
         cancelling = true;
         _data.doCancel();
@@ -105,7 +149,7 @@ ApplicationWindow {
 
     function openOutputFolder() {
         var folder = outputPanel.effectiveFolder !== "" ? outputPanel.effectiveFolder
-                                                        : Logic.folderOf(files.lastOutputPath);
+                                                        : Logic.folderOf(batch.lastOutputPath);
         if (folder === "")
             return;
         var failure = _data.openFolder(folder);
@@ -115,10 +159,11 @@ ApplicationWindow {
 
     Connections {
         target: _data
+        // sgFileFinished comes from a converter that reports each file as it ends.
+        ignoreUnknownSignals: true
         function onSgWait(wait) {
-            if (wait)
+            if (wait || !batch.running || !batch.commandEnded())
                 return;
-            files.endBatch();
             cancelling = false;
             showSummary = commandError === "";
             // The first failure is what the user wants to read next.
@@ -126,13 +171,16 @@ ApplicationWindow {
             if (failed >= 0)
                 fileList.view.positionViewAtIndex(failed, ListView.Contain);
         }
-        function onSgResampStarted(fileName) { files.started(fileName); }
-        function onSgProgress(fileName, fraction) { files.progressed(fileName, fraction); }
-        function onSgResampReport(fileName, report) { files.reported(fileName, report); }
-        function onSgResampReady(fileName) { files.finished(fileName, "done", ""); }
-        function onSgResampFailed(fileName, reason) { files.finished(fileName, "failed", reason); }
+        function onSgResampStarted(fileName) { batch.started(fileName); }
+        function onSgProgress(fileName, fraction) { batch.progressed(fileName, fraction); }
+        // The moment a file ends, in whatever order files end; the ordered signals that
+        // follow find the row settled and change nothing.
+        function onSgFileFinished(fileName, outcome) { batch.outcome(fileName, outcome); }
+        function onSgResampReport(fileName, report) { batch.reported(fileName, report); }
+        function onSgResampReady(fileName) { batch.finished(fileName, "done", ""); }
+        function onSgResampFailed(fileName, reason) { batch.finished(fileName, "failed", reason); }
         function onSgResampCancelled(fileName) {
-            files.finished(fileName, "cancelled", "Cancelled before it finished; no output was written.");
+            batch.finished(fileName, "cancelled", "Cancelled before it finished; no output was written.");
         }
         function onSgCommandFailed(reason) { commandError = reason; }
         function onSgFormatRead(fileName, format, error) { adder.formatRead(fileName, format, error); }
@@ -149,12 +197,12 @@ ApplicationWindow {
     }
     Shortcut {
         sequences: [StandardKey.Delete]
-        enabled: !files.running
-        onActivated: files.removeSelected()
+        enabled: !batch.running
+        onActivated: window.removeSelected()
     }
     Shortcut {
         sequence: "Escape"
-        enabled: files.running && !overwriteDialog.opened && !aboutDialog.opened
+        enabled: batch.running && !overwriteDialog.opened && !aboutDialog.opened
         onActivated: window.cancelConversion()
     }
 
@@ -204,6 +252,9 @@ ApplicationWindow {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 files: fileModel
+                running: batchState.running
+                onSgRemoveSelected: window.removeSelected()
+                onSgClearAll: window.clearAll()
                 onSgAddFiles: fileDialog.open()
                 onSgAddFolder: folderDialog.open()
             }
@@ -213,7 +264,7 @@ ApplicationWindow {
                 Layout.maximumWidth: 330
                 Layout.fillHeight: true
                 spacing: Theme.gap
-                enabled: !files.running
+                enabled: !batch.running
 
                 TargetFormat {
                     id: targetFormat
@@ -232,6 +283,7 @@ ApplicationWindow {
         ActionBar {
             Layout.fillWidth: true
             files: fileModel
+            batch: batchState
             canConvert: window.canConvert
             blocker: window.blocker
             showSummary: window.showSummary
@@ -261,8 +313,7 @@ ApplicationWindow {
     OverwriteDialog {
         id: overwriteDialog
         objectName: "overwriteDialog"
-        onSgOverwrite: window.runBatch(files.pendingPaths(), [])
-        onSgSkipExisting: window.runBatch(files.pendingPaths(), existing)
+        onSgAnswered: function (answer) { window.runPlan(plan, answer); }
     }
 
     Platform.FileDialog {

@@ -115,6 +115,29 @@ private slots:
             QVERIFY2(filter.contains("*." + ext + " ") || filter.contains("*." + ext + ")"), qPrintable(ext));
     }
 
+    // Before a batch the window gets, per input, whether its name is taken on disk or by
+    // another input's output, and a free numbered name.
+    void planOutputsAsksTheDisk()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile(dir.filePath("song-cd.wav")).open(QIODevice::WriteOnly));
+        QVERIFY(QFile(dir.filePath("song-cd (2).wav")).open(QIODevice::WriteOnly));
+        Data data(nullptr, QUrl());
+        const QVariantList plan = data.planOutputs(
+            dir.path(), "-cd", {"/in/sub/song.flac", "/in/other.flac"},
+            QVariantMap{{dir.filePath("song-cd.wav"), "/in/song.aiff"}});
+        QCOMPARE(plan.size(), 2);
+        const QVariantMap twin = plan[0].toMap(), other = plan[1].toMap();
+        QCOMPARE(twin["output"].toString(), dir.filePath("song-cd.wav"));
+        QCOMPARE(twin["exists"].toBool(), true);
+        QCOMPARE(twin["claimedBy"].toString(), QString("/in/song.aiff"));
+        QCOMPARE(twin["keepBothSuffix"].toString(), QString("-cd (3)"));
+        QCOMPARE(twin["keepBothPath"].toString(), dir.filePath("song-cd (3).wav"));
+        QCOMPARE(other["exists"].toBool(), false);
+        QCOMPARE(other["claimedBy"].toString(), QString());
+    }
+
     void audioNameFiltersListReadableFormats()
     {
         Data data(nullptr, QUrl());

@@ -1,6 +1,7 @@
 #include "fakedata.h"
 
 #include "core/conversioncommand.h"
+#include "core/outputplan.h"
 
 int FakeData::maxSampleRate() const { return int(kMaxTargetRate); }
 int FakeData::maxChannels() const { return int(kMaxTargetChannels); }
@@ -39,6 +40,20 @@ QStringList FakeData::existingOutputs(const QString &folder, const QString &suff
             present << out;
     }
     return present;
+}
+
+// The program's rule, with presentOutputs standing in for the disk.
+QVariantList FakeData::planOutputs(const QString &folder, const QString &suffix,
+                                   const QStringList &inputPaths, const QVariantMap &written) const
+{
+    QHash<QString, QString> writtenFrom;
+    for (auto it = written.begin(); it != written.end(); ++it)
+        writtenFrom.insert(it.key(), it.value().toString());
+    const auto exists = [this](const QString &path) { return presentOutputs.contains(path); };
+    QVariantList entries;
+    for (const PlannedOutput &p : ::planOutputs(folder, suffix, inputPaths, writtenFrom, exists))
+        entries.append(p.toMap());
+    return entries;
 }
 
 QStringList FakeData::audioNameFilters() const

@@ -39,6 +39,9 @@ public:
                                       const QString &inputPath) const;
     Q_INVOKABLE QStringList existingOutputs(const QString &folder, const QString &suffix,
                                             const QStringList &inputPaths) const;
+    Q_INVOKABLE QVariantList planOutputs(const QString &folder, const QString &suffix,
+                                         const QStringList &inputPaths,
+                                         const QVariantMap &written) const;
     Q_INVOKABLE QStringList audioNameFilters() const;
     Q_INVOKABLE QString localPath(const QUrl &url) const;
     Q_INVOKABLE QString openFolder(const QString &folder);
@@ -58,6 +61,10 @@ public:
     Q_INVOKABLE void emitReady(const QString &f) { emit sgResampReady(f); }
     Q_INVOKABLE void emitFailed(const QString &f, const QString &why) { emit sgResampFailed(f, why); }
     Q_INVOKABLE void emitCancelled(const QString &f) { emit sgResampCancelled(f); }
+    Q_INVOKABLE void emitFileFinished(const QString &f, const QVariantMap &outcome)
+    {
+        emit sgFileFinished(f, outcome);
+    }
     Q_INVOKABLE void emitCommandFailed(const QString &why) { emit sgCommandFailed(why); }
     Q_INVOKABLE void emitFormatRead(const QString &f, const QVariantMap &format, const QString &error)
     {
@@ -78,6 +85,7 @@ signals:
     void sgResampStarted(QString fileName);
     void sgResampReport(QString fileName, QVariantMap report);
     void sgProgress(QString fileName, double fraction);
+    void sgFileFinished(QString fileName, QVariantMap outcome);
     void sgCommandFailed(QString reason);
     void sgFormatRead(QString fileName, QVariantMap format, QString error);
     void sgFolderListed(QString folder, QStringList files);

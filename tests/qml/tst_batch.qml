@@ -281,4 +281,188 @@ WindowTestCase {
         compare(win.files.count, 3);
         verify(!child("clearAll").enabled);
     }
+
+    // Converts the first of two files with the same name into /out with "-cd".
+    function convertFirstTwin() {
+        click("intoFolder");
+        typeInto("folderField", "/out");
+        typeInto("suffixField", "-cd");
+        addFiles(["/in/song.aiff", "/in/sub/song.flac"]);
+        convert();
+        var dialog = findChild(win, "overwriteDialog");
+        tryVerify(function () { return dialog.opened; }, 2000);
+        // Twins in one list: the second would take the first's name.
+        compare(dialog.taken.length, 1);
+        compare(dialog.taken[0].claimedBy, "/in/song.aiff");
+        mouseClick(findChild(dialog, "skipExistingButton"));
+        tryVerify(function () { return !dialog.visible; }, 2000);
+        compare(_data.lastFields.slice(7), ["/in/song.aiff"]);
+        _data.emitWait(true);
+        _data.emitReport("/in/song.aiff", { outputPath: "/out/song-cd.wav", clippedSamples: 0, dithered: false });
+        _data.emitReady("/in/song.aiff");
+        _data.emitWait(false);
+        compare(rowAt(0).state, "done");
+        compare(rowAt(1).state, "skipped");
+        verify(rowAt(1).reason.indexOf("/in/song.aiff") >= 0, rowAt(1).reason);
+        _data.presentOutputs = ["/out/song-cd.wav"];
+        return dialog;
+    }
+
+    // An output this window wrote from one file is never replaced by another file's audio:
+    // the prompt names the other file, Overwrite cannot take it, Keep both numbers it.
+    function test_output_of_another_file_is_never_replaced_data() {
+        return [
+            { tag: "keep both writes a numbered name", button: "keepBothButton",
+              fields: ["/out", "-cd (2)", "/in/sub/song.flac"], twin: "queued" },
+            { tag: "skip leaves the twin out", button: "skipExistingButton", fields: null, twin: "skipped" },
+            { tag: "escape starts nothing", button: "", fields: null, twin: "skipped" }
+        ];
+    }
+    function test_output_of_another_file_is_never_replaced(row) {
+        var dialog = convertFirstTwin();
+        var calls = _data.convertCalls;
+        convert();
+        tryVerify(function () { return dialog.opened; }, 2000);
+        verify(findChild(dialog, "keepBothButton").primary, "Keep both must be the default");
+        verify(!findChild(dialog, "overwriteButton").enabled, "Overwrite must not take another file's output");
+        compare(dialog.taken[0].claimedBy, "/in/song.aiff");
+        compare(dialog.taken[0].keepBothPath, "/out/song-cd (2).wav");
+        if (row.button === "")
+            keyClick(Qt.Key_Escape);
+        else
+            mouseClick(findChild(dialog, row.button));
+        tryVerify(function () { return !dialog.visible; }, 2000);
+        if (row.fields) {
+            compare(_data.convertCalls, calls + 1);
+            compare(_data.lastFields.slice(5), row.fields);
+        } else {
+            compare(_data.convertCalls, calls);
+        }
+        compare(rowAt(1).state, row.twin);
+        // The first file's row still tells the truth about its output.
+        compare(rowAt(0).state, "done");
+        compare(rowAt(0).outputPath, "/out/song-cd.wav");
+    }
+
+    // A file on disk may be overwritten, another file's output may not, in one prompt.
+    function test_overwrite_spares_the_outputs_of_other_files() {
+        convertFirstTwin();
+        _data.presentOutputs = ["/out/song-cd.wav", "/out/old-cd.wav"];
+        addFiles(["/in/old.flac"]);
+        convert();
+        var dialog = findChild(win, "overwriteDialog");
+        tryVerify(function () { return dialog.opened; }, 2000);
+        compare(dialog.taken.length, 2);
+        verify(findChild(dialog, "overwriteButton").enabled);
+        mouseClick(findChild(dialog, "overwriteButton"));
+        tryVerify(function () { return !dialog.visible; }, 2000);
+        compare(_data.lastFields.slice(6), ["-cd", "/in/old.flac"]);
+        compare(rowAt(1).state, "skipped");
+        verify(rowAt(1).reason.indexOf("/in/song.aiff") >= 0, rowAt(1).reason);
+    }
+
+    // Keep both with names numbered differently goes out as one command per suffix; the
+    // batch ends when the last of them ends.
+    function test_keep_both_batch_ends_with_its_last_command() {
+        _data.presentOutputs = ["/out/a-cd.wav", "/out/b-cd.wav", "/out/b-cd (2).wav"];
+        click("intoFolder");
+        typeInto("folderField", "/out");
+        typeInto("suffixField", "-cd");
+        addFiles(["/in/a.flac", "/in/b.flac", "/in/c.flac"]);
+        convert();
+        var dialog = findChild(win, "overwriteDialog");
+        tryVerify(function () { return dialog.opened; }, 2000);
+        compare(dialog.taken[1].keepBothPath, "/out/b-cd (3).wav");
+        mouseClick(findChild(dialog, "keepBothButton"));
+        tryVerify(function () { return !dialog.visible; }, 2000);
+        compare(_data.convertCalls, 3);
+        compare(_data.lastFields.slice(6), ["-cd", "/in/c.flac"]);
+        for (var i = 0; i < 3; ++i) {
+            _data.emitWait(true);
+            _data.emitReady(["/in/c.flac", "/in/a.flac", "/in/b.flac"][i]);
+            _data.emitWait(false);
+            compare(win.batch.running, i < 2, "after command " + i);
+        }
+        compare(child("statusText").text, "3 converted");
+    }
+
+    // A row shows its outcome the moment its file ends, before the files listed above it;
+    // the ordered reports that come later change nothing.
+    function test_rows_settle_as_files_end() {
+        addFiles(three);
+        convert();
+        _data.emitWait(true);
+        _data.emitStarted(three[0]);
+        _data.emitStarted(three[1]);
+        _data.emitFileFinished(three[1], { status: "converted", reason: "",
+                                           report: { outputPath: "/music/b-converted.wav", clippedSamples: 3,
+                                                     dithered: false } });
+        compare(rowAt(1).state, "done");
+        compare(rowAt(1).outputPath, "/music/b-converted.wav");
+        compare(rowAt(1).clipped, 3);
+        compare(rowAt(0).state, "converting");
+        compare(win.batch.finishedCount, 1);
+        verify(child("statusText").text.indexOf("1 of 3 finished") >= 0, child("statusText").text);
+
+        _data.emitFileFinished(three[0], { status: "failed", reason: "premature end of file", report: {} });
+        _data.emitFileFinished(three[2], { status: "cancelled", reason: "", report: {} });
+        // The ordered signals of the same files.
+        _data.emitFailed(three[0], "premature end of file");
+        _data.emitReport(three[1], { outputPath: "/music/b-converted.wav", clippedSamples: 3, dithered: false });
+        _data.emitReady(three[1]);
+        _data.emitCancelled(three[2]);
+        _data.emitWait(false);
+        compare([rowAt(0).state, rowAt(1).state, rowAt(2).state], ["failed", "done", "cancelled"]);
+        compare(rowAt(0).reason, "premature end of file");
+        compare(child("statusText").text, "1 converted, 1 failed, 1 cancelled");
+    }
+
+    // The overall figure weighs each file by its duration; an unknown one as the mean.
+    function test_overall_progress_weighs_durations_data() {
+        return [
+            { tag: "a long file at a fifth outweighs a finished short one",
+              durations: [5400, 60, 60], steps: [["start", 0], ["progress", 0, 0.2], ["start", 1], ["done", 1]],
+              value: (0.2 * 5400 + 60) / 5520 },
+            { tag: "unknown durations weigh as the mean of the known",
+              durations: [100, -1, 300], steps: [["start", 1], ["done", 1]], value: 200 / 600 },
+            { tag: "no duration known: every file weighs the same",
+              durations: [-1, -1, -1], steps: [["start", 0], ["progress", 0, 0.5], ["start", 2], ["done", 2]],
+              value: 1.5 / 3 }
+        ];
+    }
+    function test_overall_progress_weighs_durations(row) {
+        addFiles(three);
+        for (var i = 0; i < three.length; ++i) {
+            if (row.durations[i] >= 0)
+                _data.emitFormatRead(three[i], { rate: 44100, channels: 2, bits: 16, durationSeconds: row.durations[i] }, "");
+        }
+        convert();
+        _data.emitWait(true);
+        for (var s = 0; s < row.steps.length; ++s) {
+            var step = row.steps[s], path = three[step[1]];
+            if (step[0] === "start")
+                _data.emitStarted(path);
+            else if (step[0] === "progress")
+                _data.emitProgress(path, step[2]);
+            else
+                _data.emitReady(path);
+        }
+        fuzzyCompare(win.batch.overallProgress, row.value, 1e-9);
+        fuzzyCompare(child("overallProgress").value, row.value, 1e-9);
+    }
+
+    // Clear all takes the last batch's summary with it.
+    function test_clear_all_forgets_the_summary() {
+        addFiles(three);
+        convert();
+        _data.emitWait(true);
+        _data.emitReady(three[0]);
+        _data.emitFailed(three[1], "x");
+        _data.emitReady(three[2]);
+        _data.emitWait(false);
+        compare(child("statusText").text, "2 converted, 1 failed");
+        click("clearAll");
+        compare(win.files.count, 0);
+        compare(child("statusText").text, "Add audio files to begin.");
+    }
 }
