@@ -33,9 +33,8 @@ Card {
         bits = p.bits;
     }
 
-    function setText(combo, text) {
-        combo.currentIndex = combo.find(text);
-        combo.editText = text;
+    function setText(field, text) {
+        field.text = text;
     }
 
     GridLayout {
@@ -83,30 +82,32 @@ Card {
         rowSpacing: 8
 
         Label { text: "Sample rate"; color: Theme.dim }
-        AppComboBox {
+        ValueField {
             id: rateCombo
             objectName: "rateCombo"
             Layout.fillWidth: true
-            editable: true
-            model: Logic.commonRates.map(String)
-            currentIndex: model.indexOf("44100")
+            Layout.minimumWidth: implicitWidth
+            text: "44100"
+            values: Logic.commonRates.map(String).concat([String(target.limits.maxRate)])
+            valuesName: "Common sample rates"
             validator: RegularExpressionValidator { regularExpression: /[0-9.]*\s*(k|kH|kHz|H|Hz)?/i }
-            Accessible.name: "Sample rate in hertz"
-            onEditTextChanged: target.rateText = editText
+            Accessible.name: "Sample rate"
+            onTextChanged: target.rateText = text
         }
         Label { text: "Hz"; color: Theme.dim; Layout.preferredWidth: 72 }
 
         Label { text: "Channels"; color: Theme.dim }
-        AppComboBox {
+        ValueField {
             id: channelsCombo
             objectName: "channelsCombo"
             Layout.fillWidth: true
-            editable: true
-            model: ["1", "2", "4", "6", "8"]
-            currentIndex: 1
+            Layout.minimumWidth: implicitWidth
+            text: "2"
+            values: ["1", "2", "4", "6", "8"]
+            valuesName: "Common channel counts"
             validator: RegularExpressionValidator { regularExpression: /[0-9]{0,3}/ }
             Accessible.name: "Channels"
-            onEditTextChanged: target.channelsText = editText
+            onTextChanged: target.channelsText = text
         }
         Label {
             text: isNaN(target.channels) ? "" : Logic.channelsText(target.channels)
