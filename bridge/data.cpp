@@ -4,6 +4,7 @@
 #include "core/conversioncommand.h"
 #include "core/core.h"
 #include "core/outputplan.h"
+#include "bridge/folderchooser.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -146,5 +147,12 @@ QString Data::version() const
 void Data::doConvert(QString command) { emit sgConvert(command); }
 void Data::doConvertFields(QStringList fields) { emit sgConvertFields(fields); }
 void Data::doCancel() { emit sgCancel(); }
+void Data::doChooseFolder(QString purpose, QString title, QString startFolder)
+{
+    chooseFolder(title, startFolder, [this, purpose](const QString &folder) {
+        emit sgFolderChosen(purpose, folder);
+    });
+}
+
 void Data::doReadFormat(QString fileName) { emit sgReadFormat(fileName); }
 void Data::doListFolder(QString folder) { emit sgListFolder(folder); }

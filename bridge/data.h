@@ -79,6 +79,9 @@ public:
     Q_INVOKABLE void doConvert(QString command);
     Q_INVOKABLE void doConvertFields(QStringList fields);
     Q_INVOKABLE void doCancel();
+    // Opens a folder dialog; the folder the user picks comes back by sgFolderChosen with
+    // the same purpose (nothing comes when they cancel).
+    Q_INVOKABLE void doChooseFolder(QString purpose, QString title, QString startFolder);
     // Answered off the GUI thread by sgFormatRead.
     Q_INVOKABLE void doReadFormat(QString fileName);
     // Answered off the GUI thread by sgFolderListed with every audio file below the folder.
@@ -107,6 +110,7 @@ signals:
     // (durationSeconds is -1 when unknown); error is empty when the format could be read.
     void sgFormatRead(QString fileName, QVariantMap format, QString error);
     void sgFolderListed(QString folder, QStringList files);
+    void sgFolderChosen(QString purpose, QString folder);
 
 private:
     void attach(Core *core);

@@ -16,7 +16,7 @@ AppDialog {
             objectName: "aboutClose"
             text: "Close"
             primary: true
-            Accessible.name: "Close the About box"
+            Accessible.description: "Close the About box"
             onClicked: about.close()
         }
     ]

@@ -61,7 +61,7 @@ Rectangle {
                     visible: bar.showSummary && !bar.batch.running && bar.counts.converted > 0
                     text: "Open output folder"
                     flat: true
-                    Accessible.name: "Open the output folder"
+                    Accessible.description: "Open the folder of the outputs in the file manager"
                     onClicked: bar.sgOpenOutputFolder()
                 }
             }
@@ -80,7 +80,7 @@ Rectangle {
             text: bar.cancelling ? "Cancelling…" : "Cancel"
             visible: bar.batch.running
             enabled: !bar.cancelling
-            Accessible.name: "Cancel the conversion"
+            Accessible.description: "Stop the conversion; files not finished leave nothing behind"
             onClicked: bar.sgCancel()
         }
         AppButton {

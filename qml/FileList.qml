@@ -29,7 +29,7 @@ Card {
             objectName: "addFiles"
             text: "Add files…"
             primary: list.files.count === 0
-            Accessible.name: "Add files"
+            Accessible.description: "Add audio files (Ctrl+O)"
             ToolTip.visible: hovered
             ToolTip.delay: 500
             ToolTip.text: "Add audio files (Ctrl+O)"
@@ -38,7 +38,7 @@ Card {
         AppButton {
             objectName: "addFolder"
             text: "Add folder…"
-            Accessible.name: "Add folder"
+            Accessible.description: "Add every audio file in a folder and its subfolders"
             onClicked: list.sgAddFolder()
         }
         Item { Layout.fillWidth: true }
@@ -47,7 +47,7 @@ Card {
             text: "Remove"
             flat: true
             enabled: list.files.selectedCount > 0 && !list.running
-            Accessible.name: "Remove the selected files from the list"
+            Accessible.description: "Remove the selected files from the list (Delete)"
             ToolTip.visible: hovered
             ToolTip.delay: 500
             ToolTip.text: "Remove the selected files (Delete)"
@@ -58,7 +58,7 @@ Card {
             text: "Clear all"
             flat: true
             enabled: list.files.count > 0 && !list.running
-            Accessible.name: "Remove all files from the list"
+            Accessible.description: "Remove all files from the list"
             onClicked: list.sgClearAll()
         }
     }

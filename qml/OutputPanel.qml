@@ -30,7 +30,7 @@ Card {
         objectName: "besideInputs"
         text: "Beside each input file"
         checked: output.besideInputs
-        Accessible.name: "Write outputs beside each input file"
+        Accessible.description: "Write each output beside its input file"
         onToggled: output.besideInputs = true
     }
 
@@ -43,7 +43,7 @@ Card {
             objectName: "intoFolder"
             text: "Into"
             checked: !output.besideInputs
-            Accessible.name: "Write all outputs into one folder"
+            Accessible.description: "Write all outputs into one folder"
             onToggled: output.besideInputs = false
         }
         AppTextField {
@@ -59,7 +59,7 @@ Card {
         AppButton {
             objectName: "chooseFolder"
             text: "Choose…"
-            Accessible.name: "Choose the output folder"
+            Accessible.description: "Choose the output folder"
             onClicked: {
                 output.besideInputs = false;
                 output.sgChooseFolder();
@@ -78,7 +78,8 @@ Card {
             Layout.fillWidth: true
             text: output.suffix
             placeholderText: "none"
-            Accessible.name: "Name suffix added before .wav"
+            Accessible.name: "Name suffix"
+            Accessible.description: "Added to each name before .wav"
             onTextEdited: output.suffix = text
         }
     }

@@ -53,10 +53,10 @@ Card {
                 text: modelData.name
                 checkable: true
                 checked: target.presetKey === modelData.key
-                Accessible.name: modelData.key === "custom"
-                                 ? "Custom format"
-                                 : "Preset " + modelData.name + ": " + modelData.rate + " Hz, "
-                                   + Logic.channelsText(modelData.channels) + ", " + modelData.bits + "-bit"
+                Accessible.description: modelData.key === "custom"
+                                        ? "The values match no preset"
+                                        : modelData.rate + " Hz, " + Logic.channelsText(modelData.channels)
+                                          + ", " + modelData.bits + "-bit"
                 ToolTip.visible: hovered && modelData.key !== "custom"
                 ToolTip.delay: 500
                 ToolTip.text: modelData.key === "custom" ? ""

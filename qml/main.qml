@@ -24,6 +24,8 @@ ApplicationWindow {
                                       : targetFormat.error || outputPanel.error
                                         || (files.pendingCount === 0 ? "Every file is converted already." : "")
     readonly property bool canConvert: !batch.running && blocker === ""
+    // A prompt is open: the window's own keys wait until it is answered.
+    readonly property bool prompting: overwriteDialog.visible || aboutDialog.visible
 
     title: "Vesk Tarnel Converter"
     width: 1024
@@ -140,6 +142,23 @@ ApplicationWindow {
         commandError = "";
     }
 
+    // The folder dialogs answer by sgFolderChosen with the folder the user selected.
+    property var lastFolders: ({ add: "", output: "" })
+    function chooseFolder(purpose, title) {
+        var start = lastFolders[purpose] || (purpose === "output" ? outputPanel.folder : "");
+        _data.doChooseFolder(purpose, title, start);
+    }
+
+    function folderChosen(purpose, folder) {
+        var last = lastFolders;
+        last[purpose] = folder;
+        lastFolders = last;
+        if (purpose === "add")
+            adder.addFolder(folder);
+        else if (purpose === "output")
+            outputPanel.folder = folder;
+    }
+
     function cancelConversion() {
         if (!batch.running || cancelling)
             return;
@@ -185,24 +204,27 @@ ApplicationWindow {
         function onSgCommandFailed(reason) { commandError = reason; }
         function onSgFormatRead(fileName, format, error) { adder.formatRead(fileName, format, error); }
         function onSgFolderListed(folder, paths) { adder.folderListed(folder, paths); }
+        function onSgFolderChosen(purpose, folder) { window.folderChosen(purpose, folder); }
     }
 
     Shortcut {
         sequences: [StandardKey.Open]
+        enabled: !window.prompting
         onActivated: fileDialog.open()
     }
     Shortcut {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        enabled: !window.prompting
         onActivated: window.startConversion()
     }
     Shortcut {
         sequences: [StandardKey.Delete]
-        enabled: !batch.running
+        enabled: !batch.running && !window.prompting
         onActivated: window.removeSelected()
     }
     Shortcut {
         sequence: "Escape"
-        enabled: batch.running && !overwriteDialog.opened && !aboutDialog.opened
+        enabled: batch.running && !window.prompting
         onActivated: window.cancelConversion()
     }
 
@@ -237,7 +259,7 @@ ApplicationWindow {
                 objectName: "aboutButton"
                 text: "About"
                 flat: true
-                Accessible.name: "About Vesk Tarnel Converter"
+                Accessible.description: "About Vesk Tarnel Converter"
                 onClicked: aboutDialog.open()
             }
         }
@@ -256,7 +278,7 @@ ApplicationWindow {
                 onSgRemoveSelected: window.removeSelected()
                 onSgClearAll: window.clearAll()
                 onSgAddFiles: fileDialog.open()
-                onSgAddFolder: folderDialog.open()
+                onSgAddFolder: window.chooseFolder("add", "Add every audio file in a folder")
             }
 
             ColumnLayout {
@@ -275,7 +297,7 @@ ApplicationWindow {
                     Layout.fillWidth: true
                     examplePath: files.count > 0 ? files.model.get(0).path : ""
                     Layout.fillHeight: true
-                    onSgChooseFolder: folderChooser.open()
+                    onSgChooseFolder: window.chooseFolder("output", "Choose the output folder")
                 }
             }
         }
@@ -327,15 +349,5 @@ ApplicationWindow {
         }
     }
 
-    Platform.FolderDialog {
-        id: folderDialog
-        title: "Add every audio file in a folder"
-        onAccepted: adder.addFolder(_data.localPath(folderDialog.folder))
-    }
 
-    Platform.FolderDialog {
-        id: folderChooser
-        title: "Choose the output folder"
-        onAccepted: outputPanel.folder = _data.localPath(folderChooser.folder)
-    }
 }

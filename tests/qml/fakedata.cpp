@@ -111,6 +111,7 @@ void FakeData::reset()
     formatRequests.clear();
     folderRequests.clear();
     openedFolders.clear();
+    folderDialogs.clear();
     openFolderFailure.clear();
     presentOutputs.clear();
     emit sgRecorded();

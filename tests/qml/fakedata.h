@@ -18,6 +18,8 @@ class FakeData : public QObject
     Q_PROPERTY(QStringList formatRequests MEMBER formatRequests NOTIFY sgRecorded)
     Q_PROPERTY(QStringList folderRequests MEMBER folderRequests NOTIFY sgRecorded)
     Q_PROPERTY(QStringList openedFolders MEMBER openedFolders NOTIFY sgRecorded)
+    // Folder dialogs asked for, as "purpose:start folder".
+    Q_PROPERTY(QStringList folderDialogs MEMBER folderDialogs NOTIFY sgRecorded)
     // What openFolder answers: empty for success, else the reason.
     Q_PROPERTY(QString openFolderFailure MEMBER openFolderFailure)
     // Output paths that existingOutputs reports as present.
@@ -51,6 +53,12 @@ public:
     Q_INVOKABLE void doCancel();
     Q_INVOKABLE void doReadFormat(QString fileName);
     Q_INVOKABLE void doListFolder(QString folder);
+    Q_INVOKABLE void doChooseFolder(QString purpose, QString title, QString startFolder)
+    {
+        Q_UNUSED(title);
+        folderDialogs << purpose + QLatin1Char(':') + startFolder;
+        emit sgRecorded();
+    }
 
     // For the tests.
     Q_INVOKABLE void reset();
@@ -69,6 +77,10 @@ public:
     Q_INVOKABLE void emitFormatRead(const QString &f, const QVariantMap &format, const QString &error)
     {
         emit sgFormatRead(f, format, error);
+    }
+    Q_INVOKABLE void emitFolderChosen(const QString &purpose, const QString &folder)
+    {
+        emit sgFolderChosen(purpose, folder);
     }
     Q_INVOKABLE void emitFolderListed(const QString &folder, const QStringList &files)
     {
@@ -89,6 +101,7 @@ signals:
     void sgCommandFailed(QString reason);
     void sgFormatRead(QString fileName, QVariantMap format, QString error);
     void sgFolderListed(QString folder, QStringList files);
+    void sgFolderChosen(QString purpose, QString folder);
 
 private:
     QStringList lastFields;
@@ -97,6 +110,7 @@ private:
     QStringList formatRequests;
     QStringList folderRequests;
     QStringList openedFolders;
+    QStringList folderDialogs;
     QString openFolderFailure;
     QStringList presentOutputs;
 };

@@ -465,4 +465,22 @@ WindowTestCase {
         compare(win.files.count, 0);
         compare(child("statusText").text, "Add audio files to begin.");
     }
+
+    // Both folder dialogs take the folder the user picked, and start in the last one.
+    function test_folder_dialogs_take_the_chosen_folder() {
+        click("addFolder");
+        compare(_data.folderDialogs, ["add:"]);
+        _data.emitFolderChosen("add", "/music/sub");
+        compare(_data.folderRequests, ["/music/sub"]);
+        _data.emitFolderListed("/music/sub", ["/music/sub/a.flac"]);
+        compare(win.files.count, 1);
+
+        click("chooseFolder");
+        _data.emitFolderChosen("output", "/out/cd");
+        compare(child("folderField").text, "/out/cd");
+        verify(child("intoFolder").checked);
+        click("addFolder");
+        click("chooseFolder");
+        compare(_data.folderDialogs, ["add:", "output:", "add:/music/sub", "output:/out/cd"]);
+    }
 }
