@@ -5,11 +5,13 @@
 #include "core/core.h"
 #include "core/outputplan.h"
 #include "bridge/folderchooser.h"
+#include "bridge/itemaccessibility.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QQmlContext>
+#include <QWindow>
 
 Data::Data(QObject *parent)
     : Data(nullptr, defaultDocument(), parent)
@@ -19,6 +21,7 @@ Data::Data(QObject *parent)
 Data::Data(Core *core, const QUrl &document, QObject *parent)
     : QObject(parent), engine(nullptr), documentUrl(document)
 {
+    installItemAccessibility();
     engine.rootContext()->setContextProperty(QStringLiteral("_data"), this);
     if (core)
         attach(core);
@@ -149,7 +152,8 @@ void Data::doConvertFields(QStringList fields) { emit sgConvertFields(fields); }
 void Data::doCancel() { emit sgCancel(); }
 void Data::doChooseFolder(QString purpose, QString title, QString startFolder)
 {
-    chooseFolder(title, startFolder, [this, purpose](const QString &folder) {
+    auto *window = qobject_cast<QWindow *>(engine.rootObjects().value(0));
+    chooseFolder(window, title, startFolder, [this, purpose](const QString &folder) {
         emit sgFolderChosen(purpose, folder);
     });
 }

@@ -24,6 +24,9 @@ ComboBox {
         color: control.enabled ? Theme.text : Theme.faint
         verticalAlignment: Text.AlignVCenter
         background: null
+        // The box itself carries the name; its text is a field only when it is editable.
+        Accessible.ignored: !control.editable
+        Accessible.name: control.Accessible.name
     }
 
     background: Rectangle {
