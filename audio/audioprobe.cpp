@@ -1,6 +1,6 @@
 #include "audio/audioprobe.h"
 
-#include "audio/inputcheck.h"
+#include "audio/inputpath.h"
 #include "audio/soxformat.h"
 #include "audio/soxruntime.h"
 

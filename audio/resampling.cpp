@@ -2,6 +2,9 @@
 
 #include "audio/directpcmread.h"
 #include "audio/inputcheck.h"
+#include "audio/inputpath.h"
+#include "audio/outputcheck.h"
+#include "audio/targetformat.h"
 #include "audio/readerrors.h"
 #include "audio/rewrap.h"
 #include "audio/soxchain.h"
@@ -89,6 +92,13 @@ Resampling::Resampling(QObject *parent)
 {
 }
 
+FileOutcome Resampling::convertFile(const ConvertParams &params, const ConvertControl &control)
+{
+    ConvertReport report;
+    const int result = convert(params, &report, control);
+    return FileOutcome::ofConversion(result, report);
+}
+
 int Resampling::convert(const ConvertParams &params, ConvertReport *report, const ConvertControl &control)
 {
     ConvertReport localReport;
@@ -96,7 +106,7 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
     r = ConvertReport();
     r.outputPath = params.outputPath;
 
-    QString reason = outputParamsProblem(params);
+    QString reason = targetFormatProblem(params.sampleRate, params.channels, params.bitsPerSample);
     if (!reason.isEmpty())
         return finish(kFailed, &r, reason);
     QString inputPath;
@@ -132,7 +142,7 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
         return finish(kFailed, &r, reason);
     }
 
-    const ChainOutcome chain = runSoxChain(in, params, temp.fileName(), temp.handle(),
+    const ChainRunResult chain = runSoxChain(in, params, temp.fileName(), temp.handle(),
                                            expectedSamples, control);
     sox_close(in);
     r.clippedSamples = chain.clippedSamples;

@@ -10,7 +10,7 @@
 struct sox_format_t;
 
 // What running the effects chain into the temporary file gave.
-struct ChainOutcome
+struct ChainRunResult
 {
     int result = 0;               // a ConvertResult: kConverted when the file was written
     QString reason;               // why not
@@ -23,9 +23,9 @@ struct ChainOutcome
 // the temporary WAV file at tempPath, already created and open as tempDescriptor by us,
 // as unsigned 8-bit or signed 16/24/32-bit PCM at the requested rate and channel count.
 // expectedSamples (over all channels, 0 when unknown) scales the progress reports.
-ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QString &tempPath,
-                         int tempDescriptor, quint64 expectedSamples,
-                         const ConvertControl &control);
+ChainRunResult runSoxChain(sox_format_t *in, const ConvertParams &params, const QString &tempPath,
+                           int tempDescriptor, quint64 expectedSamples,
+                           const ConvertControl &control);
 
 // Whether the chain adds a rate effect: only when the rates differ by more than 1 Hz.
 bool needsRateChange(double inputRate, double outputRate);

@@ -178,8 +178,6 @@ ApplicationWindow {
 
     Connections {
         target: _data
-        // sgFileFinished comes from a converter that reports each file as it ends.
-        ignoreUnknownSignals: true
         function onSgWait(wait) {
             if (wait || !batch.running || !batch.commandEnded())
                 return;

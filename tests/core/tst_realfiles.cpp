@@ -2,7 +2,9 @@
 // the program has: libsox in this process, and worker processes running in parallel.
 
 #include "audio/resampling.h"
+#include "bridge/data.h"
 #include "core/core.h"
+#include "tests/support/audiofixtures.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -14,14 +16,7 @@ class TestRealFiles : public QObject
     Q_OBJECT
 
 private:
-    static bool sox(const QStringList &args)
-    {
-        QProcess p;
-        p.start("sox", args);
-        return p.waitForFinished(60000) && p.exitCode() == 0;
-    }
-
-    // soxi's answer for one field of a file ("-r" rate, "-c" channels, "-b" bits).
+        // soxi's answer for one field of a file ("-r" rate, "-c" channels, "-b" bits).
     static QString soxi(const QString &option, const QString &path)
     {
         QProcess p;
@@ -43,10 +38,10 @@ private slots:
         QTemporaryDir in, out;
         const QStringList inputs{in.filePath("one.flac"), in.filePath("two.flac"), in.filePath("three.wav"),
                                  in.filePath("four.aiff")};
-        QVERIFY(sox({"-n", "-r", "44100", "-c", "2", "-b", "16", inputs[0], "synth", "1", "sine", "440"}));
-        QVERIFY(sox({"-n", "-r", "48000", "-c", "1", "-b", "24", inputs[1], "synth", "0.5", "sine", "330"}));
-        QVERIFY(sox({"-n", "-r", "96000", "-c", "2", "-b", "24", inputs[2], "synth", "0.5", "sine", "220"}));
-        QVERIFY(sox({"-n", "-r", "22050", "-c", "1", "-b", "16", inputs[3], "synth", "0.5", "sine", "550"}));
+        QCOMPARE(runSox({"-n", "-r", "44100", "-c", "2", "-b", "16", inputs[0], "synth", "1", "sine", "440"}), QString());
+        QCOMPARE(runSox({"-n", "-r", "48000", "-c", "1", "-b", "24", inputs[1], "synth", "0.5", "sine", "330"}), QString());
+        QCOMPARE(runSox({"-n", "-r", "96000", "-c", "2", "-b", "24", inputs[2], "synth", "0.5", "sine", "220"}), QString());
+        QCOMPARE(runSox({"-n", "-r", "22050", "-c", "1", "-b", "16", inputs[3], "synth", "0.5", "sine", "550"}), QString());
         const QString junk = in.filePath("junk.wav");
         QFile f(junk);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -58,10 +53,12 @@ private slots:
             core = std::make_unique<Core>(Core::workerFactory(VTC_APP_DIR "/vesk-tarnel-worker"), 2);
         else
             core = std::make_unique<Core>([] { return std::make_unique<Resampling>(); }, 1);
-        QSignalSpy ready(core.get(), &Core::sgResampReady);
-        QSignalSpy failed(core.get(), &Core::sgResampFailed);
-        QSignalSpy reports(core.get(), &Core::sgResampReport);
-        QSignalSpy wait(core.get(), &Core::sgWait);
+        // What the window would be told, through the bridge without a document.
+        Data data(core.get(), QUrl());
+        QSignalSpy ready(&data, &Data::sgResampReady);
+        QSignalSpy failed(&data, &Data::sgResampFailed);
+        QSignalSpy reports(&data, &Data::sgResampReport);
+        QSignalSpy wait(&data, &Data::sgWait);
         core->slConvertFields(QStringList{"$DoConvert", "16000", "1", "16", "0", out.path(), "-16k"}
                               << inputs[0] << junk << inputs[1] << inputs[2] << inputs[3]);
         QVERIFY(QTest::qWaitFor([&] { return wait.count() == 2; }, 60000));
@@ -84,5 +81,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRealFiles)
+QTEST_MAIN(TestRealFiles)
 #include "tst_realfiles.moc"

@@ -1,15 +1,16 @@
 #include "fakedata.h"
 
+#include "audio/targetformat.h"
 #include "core/conversioncommand.h"
 #include "core/outputplan.h"
 
 int FakeData::maxSampleRate() const { return int(kMaxTargetRate); }
-int FakeData::maxChannels() const { return int(kMaxTargetChannels); }
+int FakeData::maxChannels() const { return int(kMaxChannels); }
 
 QVariantList FakeData::allowedBits() const
 {
     QVariantList bits;
-    for (quint32 b : kTargetBits)
+    for (unsigned b : targetBitDepths())
         bits.append(int(b));
     return bits;
 }

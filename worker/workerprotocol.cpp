@@ -1,10 +1,11 @@
-#include "audio/workerprotocol.h"
+#include "worker/workerprotocol.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -72,11 +73,15 @@ WorkerRequest decodeRequest(const QByteArray &text)
         request.error = QStringLiteral("unknown request \"%1\"").arg(op);
         return request;
     }
+    // Only what fits the record's fields is taken here; whether the target can be written
+    // is the converter's one rule (targetFormatProblem), applied where the file is converted.
+    constexpr double kMax32 = std::numeric_limits<quint32>::max();
+    constexpr double kMax8 = std::numeric_limits<quint8>::max();
     double rate = 0, channels = 0, bits = 0, extra = 0;
-    if (!readInteger(object, "rate", 0, 4294967295.0, &rate)
-        || !readInteger(object, "channels", 0, 255, &channels)
-        || !readInteger(object, "bits", 0, 255, &bits)
-        || !readInteger(object, "extra", 0, 4294967295.0, &extra)) {
+    if (!readInteger(object, "rate", 0, kMax32, &rate)
+        || !readInteger(object, "channels", 0, kMax8, &channels)
+        || !readInteger(object, "bits", 0, kMax8, &bits)
+        || !readInteger(object, "extra", 0, kMax32, &extra)) {
         request.error = QStringLiteral("a number of the request is missing or out of range");
         return request;
     }
@@ -100,10 +105,9 @@ QByteArray encodeProgressEvent(double fraction)
     return line({{"ev", "progress"}, {"f", fraction}});
 }
 
-QByteArray encodeDoneEvent(int result, const ConvertReport &report)
+QByteArray encodeDoneEvent(const FileOutcome &outcome)
 {
-    return line({{"ev", "done"}, {"result", result},
-                 {"report", QJsonObject::fromVariantMap(report.toMap())}});
+    return line({{"ev", "done"}, {"outcome", QJsonObject::fromVariantMap(outcome.toMap())}});
 }
 
 QByteArray encodeProbedEvent(bool ok, const AudioFormat &format, const QString &error)
@@ -131,13 +135,13 @@ WorkerEvent decodeEvent(const QByteArray &text)
         event.fraction = f;
         event.kind = WorkerEvent::Progress;
     } else if (ev == QLatin1String("done")) {
-        double result = 0;
-        if (!readInteger(object, "result", -1000, 1000, &result)) {
-            event.error = QStringLiteral("result missing");
+        const QJsonValue outcome = object.value(QLatin1String("outcome"));
+        if (!outcome.isObject()) {
+            event.error = QStringLiteral("outcome missing");
             return event;
         }
-        event.result = int(result);
-        event.report = ConvertReport::fromMap(object.value(QLatin1String("report")).toObject().toVariantMap());
+        if (!FileOutcome::fromMap(outcome.toObject().toVariantMap(), &event.outcome, &event.error))
+            return event;
         event.kind = WorkerEvent::Done;
     } else if (ev == QLatin1String("probed")) {
         event.ok = object.value(QLatin1String("ok")).toBool();
