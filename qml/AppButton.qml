@@ -53,8 +53,12 @@ Button {
                : control.checked ? Theme.accentSoft
                : control.flat ? (control.down ? "#e3e7ec" : control.hovered ? Theme.neutralSoft : "transparent")
                : (control.down ? "#e3e7ec" : control.hovered ? "#f4f6f8" : Theme.card)
-        border.width: control.visualFocus ? 2 : (control.flat || control.primary ? 0 : 1)
-        border.color: control.visualFocus ? Theme.focus
-                      : control.checked ? Theme.accent : Theme.fieldBorder
+        border.width: control.flat || control.primary ? 0 : 1
+        border.color: control.checked ? Theme.accent : Theme.fieldBorder
+
+        FocusRing {
+            objectName: "focusRing"
+            shown: control.visualFocus
+        }
     }
 }

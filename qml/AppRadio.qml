@@ -32,8 +32,14 @@ RadioButton {
         implicitHeight: 18
         radius: 9
         color: Theme.card
-        border.width: control.visualFocus ? 2 : 1
-        border.color: control.visualFocus || control.checked ? Theme.accent : Theme.fieldBorder
+        border.width: 1
+        border.color: control.checked ? Theme.accent : Theme.fieldBorder
+
+        FocusRing {
+            objectName: "focusRing"
+            shown: control.visualFocus
+            radius: 12
+        }
         Rectangle {
             anchors.centerIn: parent
             width: 10

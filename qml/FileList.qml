@@ -100,6 +100,14 @@ Card {
             anchors.topMargin: header.visible ? header.height + 1 : 1
             model: list.files.model
             activeFocusOnTab: true
+            // Rows scroll under the column titles, never over them.
+            clip: true
+            keyNavigationEnabled: true
+            // Coming in by the keyboard, a row is current at once.
+            onActiveFocusChanged: {
+                if (activeFocus && currentIndex < 0 && count > 0)
+                    currentIndex = 0;
+            }
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {
                 policy: listView.contentHeight > listView.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded

@@ -29,6 +29,12 @@ Rectangle {
                      + (model.formatError !== "" ? ", unreadable header: " + model.formatError
                                                  : model.formatText !== "" ? ", " + model.formatText : "")
     Accessible.selected: model.selected
+    Accessible.selectable: true
+    Accessible.focusable: true
+    Accessible.focused: current
+    // A screen reader selects a row as a click does, or adds it to the selection.
+    Accessible.onPressAction: row.sgClicked(index, 0)
+    Accessible.onToggleAction: row.sgClicked(index, Qt.ControlModifier)
 
     MouseArea {
         anchors.fill: parent

@@ -77,10 +77,22 @@ AppTextField {
         Repeater {
             model: field.values
             delegate: MenuItem {
+                id: item
                 text: modelData
                 checkable: true
                 checked: String(modelData) === field.text
                 onTriggered: field.pick(String(modelData))
+                indicator: Item {}
+                contentItem: Text {
+                    leftPadding: 4
+                    text: item.text
+                    font: field.font
+                    color: item.highlighted ? "#ffffff" : Theme.text
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    color: item.highlighted ? Theme.accent : item.checked ? Theme.accentSoft : Theme.card
+                }
             }
         }
         onClosed: field.forceActiveFocus()

@@ -84,4 +84,47 @@ WindowTestCase {
         keyClick(Qt.Key_Return);
         tryVerify(function () { return !dialog.visible; }, 2000);
     }
+
+    function tabTo(name) {
+        var item = child(name);
+        for (var i = 0; i < 60 && !item.activeFocus; ++i)
+            keyClick(Qt.Key_Tab);
+        verify(item.activeFocus, "Tab never reached " + name);
+        return item;
+    }
+
+    // The focus ring shows on the focused control even when it is also the checked one.
+    function test_focus_ring_on_checked_controls_data() {
+        return [
+            { tag: "the selected preset", name: "preset_cd" },
+            { tag: "the selected radio", name: "besideInputs" },
+            { tag: "a plain button", name: "addFolder" }
+        ];
+    }
+    function test_focus_ring_on_checked_controls(row) {
+        var item = tabTo(row.name);
+        var ring = findChild(item, "focusRing");
+        verify(ring !== null, "no focus ring on " + row.name);
+        verify(ring.visible, "the focus ring is hidden on " + row.name);
+        keyClick(Qt.Key_Tab);
+        verify(!ring.visible, "the focus ring stays after focus left " + row.name);
+    }
+
+    // Rows take focus and are selected from the keyboard; the row with focus says so to
+    // screen readers.
+    function test_rows_are_selected_from_the_keyboard() {
+        addFiles(["/music/a.flac", "/music/b.wav", "/music/c.ogg"]);
+        var view = tabTo("fileList");
+        compare(view.currentIndex, 0);
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Space);
+        compare(win.files.selectedCount, 1);
+        verify(rowAt(1).selected);
+        var row = rowItem(1);
+        verify(row.Accessible.focused, "the current row is not reported focused");
+        verify(row.Accessible.selected);
+        keyClick(Qt.Key_Delete);
+        compare(win.files.count, 2);
+        compare(rowAt(1).path, "/music/c.ogg");
+    }
 }
