@@ -47,8 +47,10 @@ Rectangle {
                     objectName: "statusText"
                     Layout.fillWidth: true
                     text: bar.statusText()
-                    color: bar.commandError !== "" ? Theme.danger
-                           : bar.showSummary && !bar.batch.running
+                    // Red only for what went wrong or stops a start; a running batch is news.
+                    color: bar.batch.running ? Theme.text
+                           : bar.commandError !== "" ? Theme.danger
+                           : bar.showSummary
                              ? (bar.counts.failed > 0 ? Theme.danger : bar.anyTrouble ? Theme.warning : Theme.success)
                              : (bar.blocker !== "" && bar.files.count > 0 ? Theme.danger : Theme.text)
                     font.weight: bar.showSummary && !bar.batch.running ? Font.DemiBold : Font.Normal
@@ -113,7 +115,7 @@ Rectangle {
         if (commandError !== "")
             return "Not started: " + commandError;
         if (showSummary)
-            return Logic.summaryText(counts);
+            return Logic.summaryText(counts, batch.warnedCount);
         if (files.count === 0)
             return "Add audio files to begin.";
         if (blocker !== "")

@@ -18,6 +18,9 @@ QtObject {
     property string lastOutputPath: ""
     property string currentName: ""
     property int runningCount: 0
+    // Files converted with warnings (their report said what to look at).
+    property int warnedCount: 0
+    property var warnedPaths: ({})
 
     // path -> weight of the file in the overall progress, for the files of the batch.
     property var weights: ({})
@@ -33,6 +36,8 @@ QtObject {
         total = paths.length;
         finishedCount = 0;
         counts = { converted: 0, failed: 0, cancelled: 0, skipped: skipped.length };
+        warnedCount = 0;
+        warnedPaths = {};
         runningFractions = {};
         overallProgress = 0;
         lastOutputPath = "";
@@ -74,6 +79,7 @@ QtObject {
         model.setProperty(i, "outputPath", "");
         model.setProperty(i, "clipped", -1);
         model.setProperty(i, "dithered", false);
+        model.setProperty(i, "warnings", "");
     }
 
     function started(path) {
@@ -104,6 +110,12 @@ QtObject {
         model.setProperty(i, "outputPath", report.outputPath || "");
         model.setProperty(i, "clipped", Number(report.clippedSamples || 0));
         model.setProperty(i, "dithered", !!report.dithered);
+        var warnings = report.warnings || [];
+        model.setProperty(i, "warnings", warnings.join(" "));
+        if (warnings.length > 0 && !warnedPaths[path]) {
+            warnedPaths[path] = true;
+            warnedCount += 1;
+        }
         if (report.input && model.get(i).formatText === "")
             files.setFormat(path, report.input, "");
         if (report.outputPath)

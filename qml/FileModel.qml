@@ -21,7 +21,7 @@ QtObject {
         rowOfPath[path] = model.count;
         model.append({ path: path, name: Logic.fileName(path), folder: Logic.folderOf(path),
                        state: "queued", progress: 0, formatText: "", formatError: "", duration: -1,
-                       reason: "", outputPath: "", clipped: -1, dithered: false,
+                       reason: "", outputPath: "", clipped: -1, dithered: false, warnings: "",
                        inBatch: false, selected: false });
         pendingCount += 1;
         return true;

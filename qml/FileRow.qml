@@ -10,9 +10,10 @@ import "Theme.js" as Theme
 Rectangle {
     id: row
 
-    property int formatWidth: 196
-    property int stateWidth: 124
-    readonly property var colors: Theme.stateColors(model.state)
+    property int formatWidth: 184
+    property int stateWidth: 168
+    readonly property bool warned: model.state === "done" && model.warnings !== ""
+    readonly property var colors: Theme.stateColors(warned ? "warned" : model.state)
     readonly property bool current: ListView.isCurrentItem && ListView.view.activeFocus
 
     signal sgClicked(int index, int modifiers)
@@ -24,8 +25,9 @@ Rectangle {
     border.width: current ? 1 : 0
 
     Accessible.role: Accessible.ListItem
-    Accessible.name: model.name + ", " + Logic.stateText(model.state)
+    Accessible.name: model.name + ", " + Logic.rowStateText(model.state, model.warnings)
                      + (model.reason !== "" ? ": " + model.reason : "")
+                     + (row.warned ? ": " + model.warnings : "")
                      + (model.formatError !== "" ? ", unreadable header: " + model.formatError
                                                  : model.formatText !== "" ? ", " + model.formatText : "")
     Accessible.selected: model.selected
@@ -101,7 +103,7 @@ Rectangle {
                     Label {
                         id: chipLabel
                         anchors.centerIn: parent
-                        text: Logic.stateText(model.state)
+                        text: Logic.rowStateText(model.state, model.warnings)
                               + (model.state === "converting" ? " " + Math.round(model.progress * 100) + "%" : "")
                         color: row.colors.fg
                         font.pixelSize: 12
@@ -142,6 +144,20 @@ Rectangle {
                 fg: Theme.dim
                 bg: Theme.neutralSoft
             }
+        }
+
+        // What to look at in a converted file, in full.
+        TextEdit {
+            objectName: "warnings"
+            Layout.fillWidth: true
+            visible: row.warned
+            text: model.warnings
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            color: Theme.warning
+            font.pixelSize: 12
+            activeFocusOnTab: false
         }
 
         // Why the file was not converted, in full and selectable so it can be copied.

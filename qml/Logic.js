@@ -142,6 +142,11 @@ function formatText(format) {
     return parts.join(" · ");
 }
 
+// The words of a row's state; a converted file with warnings says so.
+function rowStateText(state, warnings) {
+    return state === "done" && warnings !== "" ? "Converted with warnings" : stateText(state);
+}
+
 function stateText(state) {
     switch (state) {
     case "queued": return "Queued";
@@ -172,9 +177,10 @@ function plural(n, one, many) {
     return n + " " + (n === 1 ? one : many);
 }
 
-// "12 converted, 1 failed, 2 cancelled": the converted count always, the others when any.
-function summaryText(counts) {
-    var parts = [counts.converted + " converted"];
+// "12 converted, 1 failed, 2 cancelled": the converted count always, the others when any;
+// "(2 with warnings)" after the converted count when some of them have warnings.
+function summaryText(counts, warned) {
+    var parts = [counts.converted + " converted" + (warned > 0 ? " (" + warned + " with warnings)" : "")];
     if (counts.failed > 0)
         parts.push(counts.failed + " failed");
     if (counts.cancelled > 0)

@@ -19,18 +19,26 @@ QtObject {
 
     signal sgAdded()
     signal sgNothingFound(string path)
+    // Files of one dialog, drop or folder that the list held already.
+    signal sgAlreadyListed(int count)
 
     function addPaths(paths) {
+        var already = 0;
         for (var i = 0; i < paths.length; ++i) {
             var path = paths[i];
             if (pattern.test(Logic.fileName(path))) {
-                addFile(path);
+                if (!addFile(path))
+                    already += 1;
+            } else if (files.indexOf(path) >= 0) {
+                already += 1;
             } else if (probes[path] === undefined && files.indexOf(path) < 0) {
                 probes[path] = { isAudio: undefined, hasAudio: undefined };
                 _data.doReadFormat(path);
                 _data.doListFolder(path);
             }
         }
+        if (already > 0)
+            sgAlreadyListed(already);
     }
 
     // A folder from the folder dialog: only its listing counts.
@@ -39,11 +47,13 @@ QtObject {
         _data.doListFolder(path);
     }
 
+    // Answers whether the file was new to the list.
     function addFile(path) {
-        if (files.add(path)) {
-            sgAdded();
-            _data.doReadFormat(path);
-        }
+        if (!files.add(path))
+            return false;
+        sgAdded();
+        _data.doReadFormat(path);
+        return true;
     }
 
     function formatRead(path, format, error) {
@@ -61,8 +71,13 @@ QtObject {
     }
 
     function folderListed(folder, paths) {
-        for (var i = 0; i < paths.length; ++i)
-            addFile(paths[i]);
+        var already = 0;
+        for (var i = 0; i < paths.length; ++i) {
+            if (!addFile(paths[i]))
+                already += 1;
+        }
+        if (already > 0)
+            sgAlreadyListed(already);
         var probe = probes[folder];
         if (probe === undefined) {
             if (paths.length === 0)

@@ -60,6 +60,9 @@ ApplicationWindow {
         id: adder
         files: fileModel
         onSgAdded: window.showSummary = false
+        onSgAlreadyListed: function (count) {
+            notice.show(count === 1 ? "1 file was already in the list." : count + " files were already in the list.");
+        }
         onSgNothingFound: function (path) {
             notice.show("No audio found in " + path + ": it is neither an audio file libsox reads nor a folder holding any.");
         }
@@ -342,8 +345,10 @@ ApplicationWindow {
         fileMode: Platform.FileDialog.OpenFiles
         nameFilters: _data.audioNameFilters()
         onAccepted: {
+            var paths = [];
             for (var i = 0; i < fileDialog.files.length; ++i)
-                adder.addFile(_data.localPath(fileDialog.files[i]));
+                paths.push(_data.localPath(fileDialog.files[i]));
+            adder.addPaths(paths);
         }
     }
 

@@ -483,4 +483,51 @@ WindowTestCase {
         click("chooseFolder");
         compare(_data.folderDialogs, ["add:", "output:", "add:/music/sub", "output:/out/cd"]);
     }
+
+    // A converted file whose report has warnings shows a state of its own with the text.
+    function test_converted_with_warnings() {
+        addFiles(three.slice(0, 2));
+        convert();
+        _data.emitWait(true);
+        _data.emitFileFinished(three[0], { status: "converted", reason: "",
+            report: { outputPath: "/music/a-converted.wav", clippedSamples: 0, dithered: false,
+                      warnings: ["The input ends early: 3 s of its declared 5 s were read."] } });
+        _data.emitFileFinished(three[1], { status: "converted", reason: "",
+            report: { outputPath: "/music/b-converted.wav", clippedSamples: 0, dithered: false, warnings: [] } });
+        _data.emitWait(false);
+        var warned = rowItem(0), clean = rowItem(1);
+        compare(findChild(warned, "stateChip").children[0].text, "Converted with warnings");
+        compare(findChild(clean, "stateChip").children[0].text, "Done");
+        verify(findChild(warned, "warnings").visible);
+        verify(visibleText(warned).indexOf("3 s of its declared 5 s") >= 0, visibleText(warned));
+        verify(warned.Accessible.name.indexOf("Converted with warnings") >= 0, warned.Accessible.name);
+        compare(child("statusText").text, "2 converted (1 with warnings)");
+    }
+
+    // A running batch is not an error: its status is not in red.
+    function test_running_status_is_not_red() {
+        addFiles(three.slice(0, 1));
+        var idle = child("statusText").color;
+        convert();
+        _data.emitWait(true);
+        _data.emitStarted(three[0]);
+        compare(String(child("statusText").color), String(idle));
+    }
+
+    // Files already listed are not added twice, and the user is told how many.
+    function test_duplicates_are_told_data() {
+        return [
+            { tag: "one file again", paths: ["/music/a.flac"], text: "1 file was already in the list." },
+            { tag: "two again and a new one", paths: ["/music/a.flac", "/music/new.wav", "/music/b.wav"],
+              text: "2 files were already in the list." }
+        ];
+    }
+    function test_duplicates_are_told(row) {
+        addFiles(["/music/a.flac", "/music/b.wav"]);
+        var notice = findChild(win, "notice");
+        verify(!notice.visible);
+        win.addPaths(row.paths);
+        tryVerify(function () { return notice.visible; }, 1000);
+        compare(notice.text, row.text);
+    }
 }
