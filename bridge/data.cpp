@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QQmlContext>
 #include <QWindow>
@@ -130,6 +131,28 @@ QVariantList Data::planOutputs(const QString &folder, const QString &suffix,
     for (const PlannedOutput &p : ::planOutputs(folder, suffix, inputPaths, writtenFrom, exists))
         entries.append(p.toMap());
     return entries;
+}
+
+QStringList Data::overwrittenInput(const QString &folder, const QString &suffix,
+                                   const QStringList &inputPaths) const
+{
+    return firstOverwrittenInput(folder, suffix, inputPaths);
+}
+
+bool Data::folderExists(const QString &folder) const
+{
+    return QFileInfo(folder).isDir();
+}
+
+QString Data::createFolder(const QString &folder) const
+{
+    if (QFileInfo(folder).isDir())
+        return {};
+    if (QFileInfo::exists(folder))
+        return QStringLiteral("%1 is a file, not a folder").arg(folder);
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("the folder %1 could not be made (no permission, or a read-only disk)").arg(folder);
+    return {};
 }
 
 QStringList Data::audioNameFilters() const

@@ -60,6 +60,13 @@ public:
     Q_INVOKABLE QVariantList planOutputs(const QString &folder, const QString &suffix,
                                          const QStringList &inputPaths,
                                          const QVariantMap &written) const;
+    // Before a batch, from names alone: [input, the input its output would be written
+    // over], or an empty list.
+    Q_INVOKABLE QStringList overwrittenInput(const QString &folder, const QString &suffix,
+                                             const QStringList &inputPaths) const;
+    // Whether a folder exists; makes one (with its parents) and says why it could not.
+    Q_INVOKABLE bool folderExists(const QString &folder) const;
+    Q_INVOKABLE QString createFolder(const QString &folder) const;
     // Name filters for the file dialog, e.g. "Audio files (*.wav *.flac ...)".
     Q_INVOKABLE QStringList audioNameFilters() const;
     // A local path from a URL of a file dialog or a drop ("file:///a/b.wav" -> "/a/b.wav").

@@ -34,6 +34,20 @@ QString keepBothSuffix(const QString &folder, const QString &suffix, const QStri
     }
 }
 
+QStringList firstOverwrittenInput(const QString &folder, const QString &suffix,
+                                  const QStringList &inputs)
+{
+    QHash<QString, QString> byPath;   // normalised input -> input as given
+    for (const QString &input : inputs)
+        byPath.insert(normalised(input), input);
+    for (const QString &input : inputs) {
+        const auto hit = byPath.constFind(normalised(outputPathFor(folder, suffix, input)));
+        if (hit != byPath.constEnd())
+            return {input, hit.value()};
+    }
+    return {};
+}
+
 QVector<PlannedOutput> planOutputs(const QString &folder, const QString &suffix,
                                    const QStringList &inputs,
                                    const QHash<QString, QString> &written,

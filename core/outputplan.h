@@ -36,6 +36,12 @@ QVector<PlannedOutput> planOutputs(const QString &folder, const QString &suffix,
                                    const QHash<QString, QString> &written,
                                    const std::function<bool(const QString &)> &exists);
 
+// An input of the list whose file an output would be written over (its own, or another
+// input's), as { the input converted, the input overwritten }; empty when there is none.
+// Names only: nothing is read from disk, so the window can ask as the user types.
+QStringList firstOverwrittenInput(const QString &folder, const QString &suffix,
+                                  const QStringList &inputs);
+
 // The suffix that names an input's output "<name><suffix> (n).wav" with the smallest n
 // from 2 whose path is not taken.
 QString keepBothSuffix(const QString &folder, const QString &suffix, const QString &inputPath,

@@ -173,6 +173,18 @@ function skipReason(entry) {
     return "Not converted: the output already exists.";
 }
 
+// Why the outputs cannot go where they are set to: an input would be written over
+// (clash as _data.overwrittenInput gives it), or "".
+function clashText(clash) {
+    if (!clash || clash.length < 2)
+        return "";
+    if (clash[0] === clash[1])
+        return "With this folder and no name suffix, " + fileName(clash[0])
+               + " would be written over itself: add a suffix or choose another output folder.";
+    return "The output of " + fileName(clash[0]) + " would be written over the input " + clash[1]
+           + ": change the suffix or choose another output folder.";
+}
+
 function plural(n, one, many) {
     return n + " " + (n === 1 ? one : many);
 }

@@ -19,13 +19,20 @@ ApplicationWindow {
     property string commandError: ""
     property bool cancelling: false
 
+    // An input that an output would be written over, from names alone:
+    // [input converted, input overwritten], or [].
+    readonly property var inputClash: {
+        var rows = files.count + files.pendingCount;   // asked again whenever rows change
+        return rows === 0 ? [] : _data.overwrittenInput(outputPanel.effectiveFolder, outputPanel.suffix,
+                                                        files.pendingPaths());
+    }
     // Why the listed files cannot be converted now, or "" when they can.
     readonly property string blocker: files.count === 0 ? "Add audio files to begin."
-                                      : targetFormat.error || outputPanel.error
+                                      : targetFormat.error || outputPanel.error || Logic.clashText(inputClash)
                                         || (files.pendingCount === 0 ? "Every file is converted already." : "")
     readonly property bool canConvert: !batch.running && blocker === ""
     // A prompt is open: the window's own keys wait until it is answered.
-    readonly property bool prompting: overwriteDialog.visible || aboutDialog.visible
+    readonly property bool prompting: overwriteDialog.visible || aboutDialog.visible || createFolderDialog.visible
 
     title: "Vesk Tarnel Converter"
     width: 1024
@@ -78,6 +85,12 @@ ApplicationWindow {
     function startConversion() {
         if (!canConvert)
             return;
+        // A missing output folder is found before converting, not after.
+        if (outputPanel.effectiveFolder !== "" && !_data.folderExists(outputPanel.effectiveFolder)) {
+            createFolderDialog.folder = outputPanel.effectiveFolder;
+            createFolderDialog.open();
+            return;
+        }
         var plan = _data.planOutputs(outputPanel.effectiveFolder, outputPanel.suffix,
                                      files.pendingPaths(), files.writtenOutputs());
         var taken = plan.filter(function (e) { return e.exists || e.claimedBy !== ""; });
@@ -331,6 +344,18 @@ ApplicationWindow {
     AboutDialog {
         id: aboutDialog
         objectName: "aboutDialog"
+    }
+
+    CreateFolderDialog {
+        id: createFolderDialog
+        objectName: "createFolderDialog"
+        onSgCreate: {
+            var failure = _data.createFolder(folder);
+            if (failure !== "")
+                notice.show("Could not create the output folder: " + failure + ".");
+            else
+                window.startConversion();
+        }
     }
 
     OverwriteDialog {

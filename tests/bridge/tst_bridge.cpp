@@ -138,6 +138,23 @@ private slots:
         QCOMPARE(other["claimedBy"].toString(), QString());
     }
 
+    // A missing output folder is made with its parents; a file in the way is named.
+    void createFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Data data(nullptr, QUrl());
+        const QString nested = dir.filePath("a/b/c");
+        QVERIFY(!data.folderExists(nested));
+        QCOMPARE(data.createFolder(nested), QString());
+        QVERIFY(data.folderExists(nested));
+        QCOMPARE(data.createFolder(nested), QString());
+        QVERIFY(QFile(dir.filePath("file")).open(QIODevice::WriteOnly));
+        QCOMPARE(data.createFolder(dir.filePath("file")),
+                 QStringLiteral("%1 is a file, not a folder").arg(dir.filePath("file")));
+        QVERIFY(!data.createFolder(dir.filePath("file/sub")).isEmpty());
+    }
+
     void audioNameFiltersListReadableFormats()
     {
         Data data(nullptr, QUrl());

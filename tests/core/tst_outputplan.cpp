@@ -56,6 +56,36 @@ private slots:
         QCOMPARE(plan[0].keepBothPath, expected);
     }
 
+    void overwrittenInputs_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no suffix beside a WAV input writes over it")
+            << "" << "" << QStringList{"/in/a.flac", "/in/b.wav"} << QStringList{"/in/b.wav", "/in/b.wav"};
+        QTest::newRow("a suffix keeps it apart")
+            << "" << "-x" << QStringList{"/in/b.wav"} << QStringList{};
+        QTest::newRow("no suffix beside inputs that are not WAV is fine")
+            << "" << "" << QStringList{"/in/a.flac", "/in/c.ogg"} << QStringList{};
+        QTest::newRow("no suffix into the inputs' own folder")
+            << "/in/" << "" << QStringList{"/in/b.wav"} << QStringList{"/in/b.wav", "/in/b.wav"};
+        QTest::newRow("no suffix into another folder is fine")
+            << "/out" << "" << QStringList{"/in/b.wav"} << QStringList{};
+        QTest::newRow("a suffix that gives another input's name")
+            << "" << "-x" << QStringList{"/in/a.flac", "/in/a-x.wav"} << QStringList{"/in/a.flac", "/in/a-x.wav"};
+        QTest::newRow("the same folder written two ways")
+            << "/in/./sub/.." << "" << QStringList{"/in/b.wav"} << QStringList{"/in/b.wav", "/in/b.wav"};
+    }
+    void overwrittenInputs()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, suffix);
+        QFETCH(QStringList, inputs);
+        QFETCH(QStringList, expected);
+        QCOMPARE(firstOverwrittenInput(folder, suffix, inputs), expected);
+    }
+
     // Each input's output and who else has it. "claimed" lists, per input, the other input
     // named as the output's owner ("" for none); "exists" which outputs are on disk.
     void takenOutputs_data()

@@ -24,6 +24,9 @@ class FakeData : public QObject
     Q_PROPERTY(QString openFolderFailure MEMBER openFolderFailure)
     // Output paths that existingOutputs reports as present.
     Q_PROPERTY(QStringList presentOutputs MEMBER presentOutputs)
+    // Folders that do not exist until createFolder makes them, and those it made.
+    Q_PROPERTY(QStringList missingFolders MEMBER missingFolders)
+    Q_PROPERTY(QStringList createdFolders MEMBER createdFolders NOTIFY sgRecorded)
     // The program's own target limits; a few extensions.
     Q_PROPERTY(int maxSampleRate READ maxSampleRate CONSTANT)
     Q_PROPERTY(int maxChannels READ maxChannels CONSTANT)
@@ -44,6 +47,16 @@ public:
     Q_INVOKABLE QVariantList planOutputs(const QString &folder, const QString &suffix,
                                          const QStringList &inputPaths,
                                          const QVariantMap &written) const;
+    Q_INVOKABLE QStringList overwrittenInput(const QString &folder, const QString &suffix,
+                                             const QStringList &inputPaths) const;
+    Q_INVOKABLE bool folderExists(const QString &folder) const { return !missingFolders.contains(folder); }
+    Q_INVOKABLE QString createFolder(const QString &folder)
+    {
+        createdFolders << folder;
+        missingFolders.removeAll(folder);
+        emit sgRecorded();
+        return {};
+    }
     Q_INVOKABLE QStringList audioNameFilters() const;
     Q_INVOKABLE QString localPath(const QUrl &url) const;
     Q_INVOKABLE QString openFolder(const QString &folder);
@@ -113,4 +126,6 @@ private:
     QStringList folderDialogs;
     QString openFolderFailure;
     QStringList presentOutputs;
+    QStringList missingFolders;
+    QStringList createdFolders;
 };

@@ -15,8 +15,8 @@ WindowTestCase {
               fields: ["$DoConvert", "44100", "2", "16", "0", "", "-converted", "/music/a.flac"] },
             { tag: "comma in a file name and an empty suffix",
               preset: "video", suffix: "",
-              paths: ["/music/a, b.flac", "/music/c.wav"],
-              fields: ["$DoConvert", "48000", "2", "24", "0", "", "", "/music/a, b.flac", "/music/c.wav"] },
+              paths: ["/music/a, b.flac", "/music/c.ogg"],
+              fields: ["$DoConvert", "48000", "2", "24", "0", "", "", "/music/a, b.flac", "/music/c.ogg"] },
             { tag: "one output folder, typed rate, suffix with spaces",
               preset: "telephony", rate: "11025", folder: "/out/phone calls", suffix: " (phone)",
               paths: ["/music/x.aiff"],
@@ -529,5 +529,58 @@ WindowTestCase {
         win.addPaths(row.paths);
         tryVerify(function () { return notice.visible; }, 1000);
         compare(notice.text, row.text);
+    }
+
+    // An output that would be written over an input is refused before converting, with
+    // the reason, and Convert stays disabled until the suffix or folder changes.
+    function test_outputs_over_inputs_are_refused_data() {
+        return [
+            { tag: "no suffix beside a WAV input", suffix: "", paths: ["/music/a.flac", "/music/c.wav"],
+              reason: "c.wav would be written over itself" },
+            { tag: "no suffix into the inputs' folder", suffix: "", folder: "/music",
+              paths: ["/music/c.wav"], reason: "c.wav would be written over itself" },
+            { tag: "a suffix giving another input's name", suffix: "-x", paths: ["/music/a.flac", "/music/a-x.wav"],
+              reason: "The output of a.flac would be written over the input /music/a-x.wav" }
+        ];
+    }
+    function test_outputs_over_inputs_are_refused(row) {
+        if (row.folder) {
+            click("intoFolder");
+            typeInto("folderField", row.folder);
+        }
+        typeInto("suffixField", row.suffix);
+        addFiles(row.paths);
+        verify(!child("convertButton").enabled, "Convert must be disabled");
+        verify(child("statusText").text.indexOf(row.reason) >= 0, child("statusText").text);
+        keyClick(Qt.Key_Return, Qt.ControlModifier);
+        compare(_data.convertCalls, 0);
+        typeInto("suffixField", "-new");
+        verify(child("convertButton").enabled);
+    }
+
+    // A missing output folder is found before converting; the user may have it made.
+    function test_missing_output_folder_data() {
+        return [
+            { tag: "create it", button: "createFolderButton", created: ["/out/new"], calls: 1 },
+            { tag: "go back", button: "", created: [], calls: 0 }
+        ];
+    }
+    function test_missing_output_folder(row) {
+        _data.missingFolders = ["/out/new"];
+        click("intoFolder");
+        typeInto("folderField", "/out/new");
+        addFiles(["/music/a.flac"]);
+        convert();
+        var dialog = findChild(win, "createFolderDialog");
+        tryVerify(function () { return dialog.opened; }, 2000);
+        verify(findChild(dialog, "createFolderQuestion").text.indexOf("/out/new") >= 0);
+        compare(_data.convertCalls, 0);
+        if (row.button !== "")
+            mouseClick(findChild(dialog, row.button));
+        else
+            keyClick(Qt.Key_Escape);
+        tryVerify(function () { return !dialog.visible; }, 2000);
+        compare(_data.createdFolders, row.created);
+        compare(_data.convertCalls, row.calls);
     }
 }

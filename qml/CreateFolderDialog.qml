@@ -1,0 +1,40 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+
+// Asked before a batch whose output folder does not exist: make it, or go back.
+AppDialog {
+    id: dialog
+
+    property string folder: ""
+
+    signal sgCreate()
+
+    title: "The output folder does not exist"
+    width: Math.min(560, parent ? parent.width - 80 : 560)
+
+    Label {
+        objectName: "createFolderQuestion"
+        width: parent ? parent.width : implicitWidth
+        text: "Create " + dialog.folder + " and convert into it?"
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    buttons: [
+        AppButton {
+            text: "Cancel"
+            onClicked: dialog.reject()
+        },
+        AppButton {
+            objectName: "createFolderButton"
+            text: "Create folder"
+            primary: true
+            onClicked: {
+                dialog.close();
+                dialog.sgCreate();
+            }
+        }
+    ]
+}
