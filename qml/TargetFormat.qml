@@ -24,6 +24,9 @@ Card {
     readonly property string error: Logic.rateError(rate, limits) || Logic.channelsError(channels, limits)
                                     || Logic.bitsError(bits, limits)
 
+    property alias rateField: rateCombo
+    property alias channelsField: channelsCombo
+
     function applyPreset(key) {
         var p = Logic.presetByKey(key);
         if (!p)

@@ -3,6 +3,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import Qt.labs.platform 1.1 as Platform
+import Qt.labs.settings 1.0
 import "Logic.js" as Logic
 import "Theme.js" as Theme
 
@@ -56,6 +57,51 @@ ApplicationWindow {
     palette.mid: "#c3cad3"
     palette.midlight: "#e4e8ee"
     palette.light: "#f7f8fa"
+
+    // What the user chose last time: target format, output, suffix, the dialogs' folders
+    // and the window's size. Only the window keeps them; the converter reads none.
+    Settings {
+        id: saved
+        category: "window"
+    }
+
+    function restoreSettings() {
+        var rate = String(saved.value("rate", "")), channels = String(saved.value("channels", ""));
+        var bits = Number(saved.value("bits", 0));
+        if (rate !== "")
+            targetFormat.setText(targetFormat.rateField, rate);
+        if (channels !== "")
+            targetFormat.setText(targetFormat.channelsField, channels);
+        if (targetFormat.limits.allowedBits.indexOf(bits) >= 0)
+            targetFormat.bits = bits;
+        outputPanel.besideInputs = String(saved.value("besideInputs", "true")) === "true";
+        outputPanel.folder = String(saved.value("folder", ""));
+        outputPanel.suffix = String(saved.value("suffix", outputPanel.suffix));
+        lastFolders = { add: String(saved.value("addFolder", "")), output: String(saved.value("outputFolder", "")) };
+        var w = Number(saved.value("width", 0)), h = Number(saved.value("height", 0));
+        if (w >= minimumWidth && h >= minimumHeight) {
+            width = w;
+            height = h;
+        }
+    }
+
+    // Written at once (not on a timer), so that nothing is lost when the program ends.
+    function saveSettings() {
+        saved.setValue("rate", targetFormat.rateText);
+        saved.setValue("channels", targetFormat.channelsText);
+        saved.setValue("bits", targetFormat.bits);
+        saved.setValue("besideInputs", outputPanel.besideInputs ? "true" : "false");
+        saved.setValue("folder", outputPanel.folder);
+        saved.setValue("suffix", outputPanel.suffix);
+        saved.setValue("addFolder", lastFolders.add || "");
+        saved.setValue("outputFolder", lastFolders.output || "");
+        saved.setValue("width", width);
+        saved.setValue("height", height);
+        saved.sync();
+    }
+
+    Component.onCompleted: restoreSettings()
+    onClosing: saveSettings()
 
     FileModel { id: fileModel }
     BatchState {
@@ -131,6 +177,7 @@ ApplicationWindow {
         commandError = "";
         cancelling = false;
         showSummary = false;
+        saveSettings();
         batch.begin(convert, skipped);
         if (order.length === 0) {
             batch.commandsOpen = 0;

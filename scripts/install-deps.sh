@@ -6,6 +6,7 @@ packages="build-essential cmake pkg-config clang libclang-rt-14-dev
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2
   qml-module-qtquick-layouts qml-module-qtquick-dialogs qml-module-qt-labs-platform
   qml-module-qtqml-models2 qml-module-qttest qml-module-qt-labs-folderlistmodel
+  qml-module-qt-labs-settings
   libqt5svg5 libsox-dev libsox-fmt-all sox ffmpeg python3 xvfb xauth time
   dbus at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0"
 missing=""

@@ -26,6 +26,13 @@ TestCase {
         win = null;
     }
 
+    // Another instance of the window, as when the program starts again.
+    function newWindow() {
+        var other = createTemporaryObject(windowComponent, testCase);
+        verify(other !== null, "the window document did not load");
+        return other;
+    }
+
     function child(name) {
         var item = findChild(win.contentItem, name);
         verify(item !== null, "no item named " + name);

@@ -1,5 +1,7 @@
 #include "fakedata.h"
 
+#include <QSettings>
+
 #include "audio/targetformat.h"
 #include "core/conversioncommand.h"
 #include "core/outputplan.h"
@@ -112,6 +114,8 @@ void FakeData::doListFolder(QString folder)
 
 void FakeData::reset()
 {
+    // Each window of a test starts from no remembered settings.
+    QSettings().clear();
     lastFields.clear();
     convertCalls = 0;
     cancelCalls = 0;

@@ -63,4 +63,31 @@ WindowTestCase {
         compare(findChild(about, "aboutVersion").text, "Version 0.0.5");
         verify(findChild(about, "aboutOrganization").text.indexOf("Vesk") >= 0);
     }
+
+    // Choices are remembered from one window to the next: target format, output, suffix,
+    // the folder dialogs' last folders and the window's size.
+    function test_settings_are_remembered() {
+        click("preset_video");
+        typeInto("rateCombo", "22050");
+        click("intoFolder");
+        typeInto("folderField", "/out/mixes");
+        typeInto("suffixField", "-mix");
+        click("addFolder");
+        _data.emitFolderChosen("add", "/music/albums");
+        win.width = 1100;
+        win.height = 700;
+        win.close();
+
+        var again = newWindow();
+        compare(again.target.rate, 22050);
+        compare(again.target.channels, 2);
+        compare(again.target.bits, 24);
+        compare(again.output.besideInputs, false);
+        compare(again.output.folder, "/out/mixes");
+        compare(again.output.suffix, "-mix");
+        compare([again.width, again.height], [1100, 700]);
+        again.chooseFolder("add", "Add");
+        compare(_data.folderDialogs[_data.folderDialogs.length - 1], "add:/music/albums");
+        again.close();
+    }
 }

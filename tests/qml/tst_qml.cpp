@@ -4,6 +4,9 @@
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QUrl>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtQuickTest>
 
 // Warnings of the QML engine (binding errors, type errors in handlers) do not fail a test
@@ -35,6 +38,15 @@ private:
 class Setup : public QObject
 {
     Q_OBJECT
+public:
+    // The window's remembered settings go to a scratch folder, never the user's.
+    Setup()
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
+        QCoreApplication::setApplicationName(QStringLiteral("vtc window tests"));
+    }
+
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
@@ -44,6 +56,9 @@ public slots:
         context->setContextProperty(QStringLiteral("mainDocument"),
                                     QUrl::fromLocalFile(QStringLiteral(VTC_SOURCE_DIR "/qml/main.qml")));
     }
+
+private:
+    QTemporaryDir config;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(vtc_qml, Setup)
