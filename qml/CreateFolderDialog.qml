@@ -13,13 +13,16 @@ AppDialog {
     title: "The output folder does not exist"
     width: Math.min(560, parent ? parent.width - 80 : 560)
 
-    Label {
-        objectName: "createFolderQuestion"
-        width: parent ? parent.width : implicitWidth
-        text: "Create " + dialog.folder + " and convert into it?"
-        wrapMode: Text.Wrap
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
+    ColumnLayout {
+        anchors.fill: parent
+        Label {
+            objectName: "createFolderQuestion"
+            Layout.fillWidth: true
+            text: "Create " + dialog.folder + " and convert into it?"
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
     }
 
     buttons: [

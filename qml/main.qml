@@ -34,6 +34,7 @@ ApplicationWindow {
     readonly property bool canConvert: !batch.running && blocker === ""
     // A prompt is open: the window's own keys wait until it is answered.
     readonly property bool prompting: overwriteDialog.visible || aboutDialog.visible || createFolderDialog.visible
+                                      || quitDialog.visible
 
     title: "Vesk Tarnel Converter"
     width: 1024
@@ -101,7 +102,23 @@ ApplicationWindow {
     }
 
     Component.onCompleted: restoreSettings()
-    onClosing: saveSettings()
+    // Closing during a conversion asks first; stopping cancels the batch and the program
+    // ends (it waits for its workers, which leave nothing partial behind).
+    property bool quitConfirmed: false
+    onClosing: function (close) {
+        if (batch.running && !quitConfirmed) {
+            close.accepted = false;
+            quitDialog.open();
+            return;
+        }
+        saveSettings();
+    }
+
+    function stopAndQuit() {
+        quitConfirmed = true;
+        cancelConversion();
+        window.close();
+    }
 
     FileModel { id: fileModel }
     BatchState {
@@ -391,6 +408,12 @@ ApplicationWindow {
     AboutDialog {
         id: aboutDialog
         objectName: "aboutDialog"
+    }
+
+    QuitDialog {
+        id: quitDialog
+        objectName: "quitDialog"
+        onSgQuit: window.stopAndQuit()
     }
 
     CreateFolderDialog {

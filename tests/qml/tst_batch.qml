@@ -583,4 +583,31 @@ WindowTestCase {
         compare(_data.createdFolders, row.created);
         compare(_data.convertCalls, row.calls);
     }
+
+    // Closing during a conversion asks first; keeping on changes nothing, stopping cancels.
+    function test_closing_during_a_conversion_data() {
+        return [
+            { tag: "keep converting", button: "keepConvertingButton", cancels: 0, open: true },
+            { tag: "return keeps converting", button: "", cancels: 0, open: true },
+            { tag: "stop and quit", button: "stopAndQuitButton", cancels: 1, open: false }
+        ];
+    }
+    function test_closing_during_a_conversion(row) {
+        addFiles(three);
+        convert();
+        _data.emitWait(true);
+        win.close();
+        var dialog = findChild(win, "quitDialog");
+        tryVerify(function () { return dialog.opened; }, 2000);
+        verify(win.visible, "the window closed without asking");
+        tryVerify(function () { return findChild(dialog, "keepConvertingButton").activeFocus; }, 2000);
+        if (row.button !== "")
+            mouseClick(findChild(dialog, row.button));
+        else
+            keyClick(Qt.Key_Return);
+        tryVerify(function () { return !dialog.visible; }, 2000);
+        compare(_data.cancelCalls, row.cancels);
+        compare(win.visible, row.open);
+        verify(win.batch.running);
+    }
 }
