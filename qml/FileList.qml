@@ -87,7 +87,7 @@ Card {
                 anchors.rightMargin: 12
                 spacing: 12
                 Label { text: "File"; Layout.fillWidth: true; color: Theme.dim; font.pixelSize: 12 }
-                Label { text: "Format"; Layout.preferredWidth: 184; color: Theme.dim; font.pixelSize: 12 }
+                Label { text: "Format"; Layout.preferredWidth: 196; color: Theme.dim; font.pixelSize: 12 }
                 Label { text: "State"; Layout.preferredWidth: 168; color: Theme.dim; font.pixelSize: 12 }
             }
         }

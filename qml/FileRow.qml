@@ -10,7 +10,7 @@ import "Theme.js" as Theme
 Rectangle {
     id: row
 
-    property int formatWidth: 184
+    property int formatWidth: 196
     property int stateWidth: 168
     readonly property bool warned: model.state === "done" && model.warnings !== ""
     readonly property var colors: Theme.stateColors(warned ? "warned" : model.state)
