@@ -8,7 +8,10 @@
 #include "bridge/folderchooser.h"
 #include "bridge/itemaccessibility.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -169,13 +172,38 @@ QString Data::localPath(const QUrl &url) const
     return url.isLocalFile() ? url.toLocalFile() : url.toString();
 }
 
+namespace {
+
+// The desktop's handler first; xdg-open when Qt finds none (as on a bare window manager).
+bool openWithDesktop(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path))
+           || QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+}
+
+} // namespace
+
 QString Data::openFolder(const QString &folder) const
 {
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("the folder %1 no longer exists").arg(folder);
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+    if (!openWithDesktop(folder))
         return QStringLiteral("no file manager is set up to open %1").arg(folder);
     return {};
+}
+
+QString Data::openFile(const QString &file) const
+{
+    if (!QFileInfo(file).isFile())
+        return QStringLiteral("the file %1 no longer exists").arg(file);
+    if (!openWithDesktop(file))
+        return QStringLiteral("no program is set up to open %1").arg(file);
+    return {};
+}
+
+void Data::copyText(const QString &text) const
+{
+    QGuiApplication::clipboard()->setText(text);
 }
 
 QString Data::version() const

@@ -74,6 +74,9 @@ public:
     // Opens a folder in the desktop's file manager; returns why that failed, or an empty
     // string.
     Q_INVOKABLE QString openFolder(const QString &folder) const;
+    // Opens a file with the desktop's program for it; returns why that failed, or "".
+    Q_INVOKABLE QString openFile(const QString &file) const;
+    Q_INVOKABLE void copyText(const QString &text) const;
     Q_INVOKABLE QString version() const;
 
     // Requests from the document.

@@ -20,6 +20,8 @@ Rectangle {
     signal sgConvert()
     signal sgCancel()
     signal sgOpenOutputFolder()
+    signal sgRetryFailed()
+    signal sgShowLog()
 
     readonly property var counts: batch.counts
     readonly property bool anyTrouble: counts.failed > 0 || counts.cancelled > 0 || counts.skipped > 0
@@ -57,6 +59,21 @@ Rectangle {
                     elide: Text.ElideRight
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
+                }
+                AppButton {
+                    objectName: "retryFailed"
+                    visible: bar.showSummary && !bar.batch.running && bar.counts.failed > 0
+                    text: "Retry failed"
+                    flat: true
+                    onClicked: bar.sgRetryFailed()
+                }
+                AppButton {
+                    objectName: "showLog"
+                    visible: bar.showSummary && !bar.batch.running
+                    text: "Details…"
+                    flat: true
+                    Accessible.description: "Each file's outcome, to read or copy"
+                    onClicked: bar.sgShowLog()
                 }
                 AppButton {
                     objectName: "openOutputFolder"

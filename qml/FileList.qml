@@ -17,6 +17,8 @@ Card {
     signal sgAddFiles()
     signal sgAddFolder()
     signal sgRemoveSelected()
+    // The menu of a row's own actions is asked for (right click, the Menu key, Shift+F10).
+    signal sgRowMenu(int index)
     signal sgClearAll()
 
     spacing: 10
@@ -116,10 +118,18 @@ Card {
             Accessible.name: "Files to convert"
             delegate: FileRow {
                 onSgClicked: function (index, modifiers) { list.clickRow(index, modifiers); }
+                onSgMenu: function (index) {
+                    list.clickRow(index, 0);
+                    list.sgRowMenu(index);
+                }
             }
 
             Keys.onPressed: function (event) {
-                if (event.key === Qt.Key_Space && currentIndex >= 0) {
+                if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))
+                        && currentIndex >= 0) {
+                    list.sgRowMenu(currentIndex);
+                    event.accepted = true;
+                } else if (event.key === Qt.Key_Space && currentIndex >= 0) {
                     list.files.select(currentIndex, !list.files.model.get(currentIndex).selected);
                     event.accepted = true;
                 } else if (event.key === Qt.Key_A && (event.modifiers & Qt.ControlModifier)) {

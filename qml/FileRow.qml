@@ -17,6 +17,7 @@ Rectangle {
     readonly property bool current: ListView.isCurrentItem && ListView.view.activeFocus
 
     signal sgClicked(int index, int modifiers)
+    signal sgMenu(int index)
 
     width: ListView.view ? ListView.view.width : 0
     implicitHeight: content.implicitHeight + 16
@@ -40,7 +41,13 @@ Rectangle {
 
     MouseArea {
         anchors.fill: parent
-        onClicked: function (mouse) { row.sgClicked(index, mouse.modifiers); }
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: function (mouse) {
+            if (mouse.button === Qt.RightButton)
+                row.sgMenu(index);
+            else
+                row.sgClicked(index, mouse.modifiers);
+        }
     }
 
     ColumnLayout {

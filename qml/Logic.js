@@ -185,6 +185,30 @@ function clashText(clash) {
            + ": change the suffix or choose another output folder.";
 }
 
+// The last batch as text, one line per file that took part: "name: outcome" with where
+// the output went or why it did not, for reading or copying. `model` is the list's model.
+function batchLog(model) {
+    var lines = [];
+    for (var i = 0; i < model.count; ++i) {
+        var row = model.get(i);
+        if (!row.inBatch && row.state !== "skipped")
+            continue;
+        var line = row.path + ": " + rowStateText(row.state, row.warnings);
+        if (row.state === "done" && row.outputPath !== "")
+            line += " -> " + row.outputPath;
+        if (row.clipped > 0)
+            line += "; " + plural(row.clipped, "sample", "samples") + " clipped";
+        if (row.dithered)
+            line += "; dithered";
+        if (row.warnings !== "")
+            line += "; " + row.warnings;
+        if (row.reason !== "")
+            line += ": " + row.reason;
+        lines.push(line);
+    }
+    return lines.join("\n");
+}
+
 function plural(n, one, many) {
     return n + " " + (n === 1 ? one : many);
 }

@@ -34,7 +34,7 @@ ApplicationWindow {
     readonly property bool canConvert: !batch.running && blocker === ""
     // A prompt is open: the window's own keys wait until it is answered.
     readonly property bool prompting: overwriteDialog.visible || aboutDialog.visible || createFolderDialog.visible
-                                      || quitDialog.visible
+                                      || quitDialog.visible || logDialog.visible
 
     title: "Vesk Tarnel Converter"
     width: 1024
@@ -145,9 +145,12 @@ ApplicationWindow {
 
     // Asks first when an output name is taken: by a file on disk, or by the output of
     // another input (written earlier by this window, or a twin in this list).
-    function startConversion() {
+    // `only` limits the batch to some of the waiting files (a retry); all of them without.
+    property var requested: null
+    function startConversion(only) {
         if (!canConvert)
             return;
+        requested = only || null;
         // A missing output folder is found before converting, not after.
         if (outputPanel.effectiveFolder !== "" && !_data.folderExists(outputPanel.effectiveFolder)) {
             createFolderDialog.folder = outputPanel.effectiveFolder;
@@ -155,7 +158,7 @@ ApplicationWindow {
             return;
         }
         var plan = _data.planOutputs(outputPanel.effectiveFolder, outputPanel.suffix,
-                                     files.pendingPaths(), files.writtenOutputs());
+                                     requested || files.pendingPaths(), files.writtenOutputs());
         var taken = plan.filter(function (e) { return e.exists || e.claimedBy !== ""; });
         if (taken.length > 0) {
             overwriteDialog.plan = plan;
@@ -237,6 +240,36 @@ ApplicationWindow {
             adder.addFolder(folder);
         else if (purpose === "output")
             outputPanel.folder = folder;
+    }
+
+    // The rows' own actions (their menu, or the keyboard on the list).
+    function rowAction(action, index) {
+        var row = files.model.get(index);
+        var failure = "";
+        if (action === "open")
+            failure = _data.openFile(row.outputPath);
+        else if (action === "show")
+            failure = _data.openFolder(Logic.folderOf(row.outputPath));
+        else if (action === "retry")
+            startConversion([row.path]);
+        else if (action === "copy")
+            _data.copyText(row.reason !== "" ? row.reason : row.warnings);
+        else if (action === "remove" && !(batch.running && row.inBatch)) {
+            files.selectOnly(index);
+            removeSelected();
+        }
+        if (failure !== "")
+            notice.show("Could not open it: " + failure + ".");
+    }
+
+    function retryFailed() {
+        var failed = [];
+        for (var i = 0; i < files.model.count; ++i) {
+            if (files.model.get(i).state === "failed")
+                failed.push(files.model.get(i).path);
+        }
+        if (failed.length > 0)
+            startConversion(failed);
     }
 
     function cancelConversion() {
@@ -354,6 +387,11 @@ ApplicationWindow {
                 files: fileModel
                 running: batchState.running
                 onSgRemoveSelected: window.removeSelected()
+                onSgRowMenu: function (index) {
+                    rowMenu.index = -1;   // read the row afresh
+                    rowMenu.index = index;
+                    rowMenu.popup();
+                }
                 onSgClearAll: window.clearAll()
                 onSgAddFiles: fileDialog.open()
                 onSgAddFolder: window.chooseFolder("add", "Add every audio file in a folder")
@@ -392,6 +430,8 @@ ApplicationWindow {
             onSgConvert: window.startConversion()
             onSgCancel: window.cancelConversion()
             onSgOpenOutputFolder: window.openOutputFolder()
+            onSgRetryFailed: window.retryFailed()
+            onSgShowLog: logDialog.open()
         }
     }
 
@@ -410,6 +450,21 @@ ApplicationWindow {
         objectName: "aboutDialog"
     }
 
+    RowMenu {
+        id: rowMenu
+        objectName: "rowMenu"
+        files: fileModel
+        running: batchState.running
+        onSgAction: function (action) { window.rowAction(action, index); }
+    }
+
+    LogDialog {
+        id: logDialog
+        objectName: "logDialog"
+        text: Logic.batchLog(files.model)
+        onSgCopy: _data.copyText(text)
+    }
+
     QuitDialog {
         id: quitDialog
         objectName: "quitDialog"
@@ -424,7 +479,7 @@ ApplicationWindow {
             if (failure !== "")
                 notice.show("Could not create the output folder: " + failure + ".");
             else
-                window.startConversion();
+                window.startConversion(window.requested);
         }
     }
 

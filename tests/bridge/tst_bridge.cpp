@@ -43,6 +43,17 @@ private slots:
         QCOMPARE(data.openFolder(gone), QStringLiteral("the folder %1 no longer exists").arg(gone));
     }
 
+    // A converted file that is gone is reported with its path, without asking the desktop.
+    void openFileReportsMissingFile()
+    {
+        Data data(nullptr, QUrl());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString gone = dir.filePath("gone.wav");
+        QCOMPARE(data.openFile(gone), QStringLiteral("the file %1 no longer exists").arg(gone));
+        QCOMPARE(data.openFile(dir.path()), QStringLiteral("the file %1 no longer exists").arg(dir.path()));
+    }
+
     // The document's signals carry their arguments under the names the document uses.
     void signalParameterNames()
     {

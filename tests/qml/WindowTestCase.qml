@@ -42,6 +42,8 @@ TestCase {
     function click(name) {
         var item = child(name);
         verify(item.visible && item.enabled, name + " cannot be clicked");
+        // Controls that just appeared are placed by the next layout pass.
+        wait(10);
         mouseClick(item);
     }
 

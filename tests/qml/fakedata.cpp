@@ -122,6 +122,8 @@ void FakeData::reset()
     formatRequests.clear();
     folderRequests.clear();
     openedFolders.clear();
+    openedFiles.clear();
+    copied.clear();
     folderDialogs.clear();
     openFolderFailure.clear();
     presentOutputs.clear();

@@ -18,6 +18,8 @@ class FakeData : public QObject
     Q_PROPERTY(QStringList formatRequests MEMBER formatRequests NOTIFY sgRecorded)
     Q_PROPERTY(QStringList folderRequests MEMBER folderRequests NOTIFY sgRecorded)
     Q_PROPERTY(QStringList openedFolders MEMBER openedFolders NOTIFY sgRecorded)
+    Q_PROPERTY(QStringList openedFiles MEMBER openedFiles NOTIFY sgRecorded)
+    Q_PROPERTY(QString copied MEMBER copied NOTIFY sgRecorded)
     // Folder dialogs asked for, as "purpose:start folder".
     Q_PROPERTY(QStringList folderDialogs MEMBER folderDialogs NOTIFY sgRecorded)
     // What openFolder answers: empty for success, else the reason.
@@ -60,6 +62,17 @@ public:
     Q_INVOKABLE QStringList audioNameFilters() const;
     Q_INVOKABLE QString localPath(const QUrl &url) const;
     Q_INVOKABLE QString openFolder(const QString &folder);
+    Q_INVOKABLE QString openFile(const QString &file)
+    {
+        openedFiles << file;
+        emit sgRecorded();
+        return {};
+    }
+    Q_INVOKABLE void copyText(const QString &text)
+    {
+        copied = text;
+        emit sgRecorded();
+    }
     Q_INVOKABLE QString version() const { return QStringLiteral("0.0.5"); }
     Q_INVOKABLE void doConvert(QString command);
     Q_INVOKABLE void doConvertFields(QStringList fields);
@@ -123,6 +136,8 @@ private:
     QStringList formatRequests;
     QStringList folderRequests;
     QStringList openedFolders;
+    QStringList openedFiles;
+    QString copied;
     QStringList folderDialogs;
     QString openFolderFailure;
     QStringList presentOutputs;

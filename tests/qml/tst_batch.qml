@@ -610,4 +610,88 @@ WindowTestCase {
         compare(win.visible, row.open);
         verify(win.batch.running);
     }
+
+    // Ends a batch of the three files: the first converted, the second failed, the third
+    // cancelled.
+    function finishMixedBatch() {
+        addFiles(three);
+        convert();
+        _data.emitWait(true);
+        _data.emitReport(three[0], { outputPath: "/out/a.wav", clippedSamples: 2, dithered: true });
+        _data.emitReady(three[0]);
+        _data.emitFailed(three[1], "premature end of file");
+        _data.emitCancelled(three[2]);
+        _data.emitWait(false);
+    }
+
+    // A row's own actions from its menu, opened from the keyboard on the list.
+    function test_row_actions_data() {
+        return [
+            { tag: "open the output", row: 0, item: "rowOpen", opened: ["/out/a.wav"] },
+            { tag: "show it in its folder", row: 0, item: "rowShow", folders: ["/out"] },
+            { tag: "copy why it failed", row: 1, item: "rowCopy", copied: "premature end of file" },
+            { tag: "retry one file", row: 2, item: "rowRetry", sent: [three[2]] },
+            { tag: "remove it", row: 1, item: "rowRemove", count: 2 }
+        ];
+    }
+    function test_row_actions(row) {
+        finishMixedBatch();
+        var view = child("fileList");
+        mouseClick(rowItem(row.row));
+        view.forceActiveFocus();
+        keyClick(Qt.Key_Menu);
+        var menu = findChild(win, "rowMenu");
+        tryVerify(function () { return menu.opened; }, 2000);
+        compare(menu.index, row.row);
+        var item = findChild(menu.contentItem, row.item) || menu.itemAt(["rowOpen", "rowShow", "rowRetry", "rowCopy", "rowRemove"].indexOf(row.item));
+        verify(item.enabled, row.item + " is disabled");
+        item.triggered();
+        if (row.opened)
+            compare(_data.openedFiles, row.opened);
+        if (row.folders)
+            compare(_data.openedFolders, row.folders);
+        if (row.copied)
+            compare(_data.copied, row.copied);
+        if (row.sent)
+            compare(_data.lastFields.slice(7), row.sent);
+        if (row.count)
+            compare(win.files.count, row.count);
+    }
+
+    // Actions that do not apply to a row are disabled in its menu.
+    function test_row_menu_offers_what_applies() {
+        finishMixedBatch();
+        var menu = findChild(win, "rowMenu");
+        var names = ["rowOpen", "rowShow", "rowRetry", "rowCopy", "rowRemove"];
+        var expected = [[true, true, false, false, true], [false, false, true, true, true]];
+        for (var r = 0; r < 2; ++r) {
+            menu.index = r;
+            for (var k = 0; k < names.length; ++k)
+                compare(menu.itemAt(k).enabled, expected[r][k], "row " + r + ": " + names[k]);
+        }
+    }
+
+    // "Retry failed" converts the failed files only; "Details…" gives the batch as text.
+    function test_retry_failed_and_details() {
+        finishMixedBatch();
+        click("retryFailed");
+        compare(_data.lastFields.slice(7), [three[1]]);
+        _data.emitWait(true);
+        _data.emitFailed(three[1], "premature end of file");
+        _data.emitWait(false);
+        click("showLog");
+        var dialog = findChild(win, "logDialog");
+        tryVerify(function () { return dialog.opened; }, 2000);
+        compare(dialog.text, three[1] + ": Failed: premature end of file");
+        mouseClick(findChild(dialog, "copyLog"));
+        compare(_data.copied, dialog.text);
+    }
+
+    function test_batch_log_lists_each_file() {
+        finishMixedBatch();
+        compare(findChild(win, "logDialog").text,
+                [three[0] + ": Done -> /out/a.wav; 2 samples clipped; dithered",
+                 three[1] + ": Failed: premature end of file",
+                 three[2] + ": Cancelled: Cancelled before it finished; no output was written."].join("\n"));
+    }
 }
