@@ -18,6 +18,8 @@ QtObject {
     property string lastOutputPath: ""
     property string currentName: ""
     property int runningCount: 0
+    // The settings the batch converts with (see FileModel.requeueFor).
+    property string settingsKey: ""
     // Files converted with warnings (their report said what to look at).
     property int warnedCount: 0
     property var warnedPaths: ({})
@@ -80,6 +82,7 @@ QtObject {
         model.setProperty(i, "clipped", -1);
         model.setProperty(i, "dithered", false);
         model.setProperty(i, "warnings", "");
+        model.setProperty(i, "requeued", false);
     }
 
     function started(path) {
@@ -130,6 +133,10 @@ QtObject {
             return;
         files.setState(i, state);
         files.model.setProperty(i, "progress", state === "done" ? 1 : 0);
+        if (state === "done" && files.model.get(i).outputPath !== "") {
+            files.model.setProperty(i, "written", files.model.get(i).outputPath);
+            files.model.setProperty(i, "doneWith", settingsKey);
+        }
         files.model.setProperty(i, "reason", reason);
         delete runningFractions[path];
         finishedCount += 1;

@@ -22,6 +22,7 @@ QtObject {
         model.append({ path: path, name: Logic.fileName(path), folder: Logic.folderOf(path),
                        state: "queued", progress: 0, formatText: "", formatError: "", duration: -1,
                        reason: "", outputPath: "", clipped: -1, dithered: false, warnings: "",
+                       written: "", doneWith: "", requeued: false,
                        inBatch: false, selected: false });
         pendingCount += 1;
         return true;
@@ -113,15 +114,35 @@ QtObject {
         return paths;
     }
 
-    // The outputs that rows of this window say they hold: output path -> input path.
+    // The outputs this window wrote from the listed rows: output path -> input path. A
+    // row keeps its claim until it writes another output, re-queued or not.
     function writtenOutputs() {
         var written = {};
         for (var i = 0; i < model.count; ++i) {
             var row = model.get(i);
-            if (row.state === "done" && row.outputPath !== "")
-                written[row.outputPath] = row.path;
+            if (row.written !== "")
+                written[row.written] = row.path;
         }
         return written;
+    }
+
+    // The settings changed (key: target and output as one text): files converted with
+    // other settings wait to be converted again, and go back to done when the settings
+    // they were converted with come back.
+    function requeueFor(key) {
+        for (var i = 0; i < model.count; ++i) {
+            var row = model.get(i);
+            if (row.state === "done" && row.doneWith !== key) {
+                setState(i, "queued");
+                model.setProperty(i, "requeued", true);
+                model.setProperty(i, "reason", "Converted before with other settings into " + row.written
+                                               + "; it converts again with these.");
+            } else if (row.state === "queued" && row.requeued && row.doneWith === key) {
+                setState(i, "done");
+                model.setProperty(i, "requeued", false);
+                model.setProperty(i, "reason", "");
+            }
+        }
     }
 
     function reindex() {

@@ -32,6 +32,14 @@ ApplicationWindow {
                                       : targetFormat.error || outputPanel.error || Logic.clashText(inputClash)
                                         || (files.pendingCount === 0 ? "Every file is converted already." : "")
     readonly property bool canConvert: !batch.running && blocker === ""
+    // The target and output as one text: files converted with other settings are queued
+    // again when it changes.
+    readonly property string settingsKey: [targetFormat.rate, targetFormat.channels, targetFormat.bits,
+                                           outputPanel.effectiveFolder, outputPanel.suffix].join("|")
+    onSettingsKeyChanged: {
+        if (!batch.running)
+            files.requeueFor(settingsKey);
+    }
     // A prompt is open: the window's own keys wait until it is answered.
     readonly property bool prompting: overwriteDialog.visible || aboutDialog.visible || createFolderDialog.visible
                                       || quitDialog.visible || logDialog.visible
@@ -198,6 +206,7 @@ ApplicationWindow {
         cancelling = false;
         showSummary = false;
         saveSettings();
+        batch.settingsKey = settingsKey;
         batch.begin(convert, skipped);
         if (order.length === 0) {
             batch.commandsOpen = 0;

@@ -694,4 +694,27 @@ WindowTestCase {
                  three[1] + ": Failed: premature end of file",
                  three[2] + ": Cancelled: Cancelled before it finished; no output was written."].join("\n"));
     }
+
+    // Changed settings queue the converted files again, saying why; the old settings back,
+    // they are done again.
+    function test_changed_settings_requeue_converted_files() {
+        addFiles(three.slice(0, 1));
+        convert();
+        _data.emitWait(true);
+        _data.emitReport(three[0], { outputPath: "/music/a-converted.wav", clippedSamples: 0, dithered: false });
+        _data.emitReady(three[0]);
+        _data.emitWait(false);
+        verify(!child("convertButton").enabled);
+        click("preset_telephony");
+        compare(rowAt(0).state, "queued");
+        verify(rowAt(0).reason.indexOf("/music/a-converted.wav") >= 0, rowAt(0).reason);
+        verify(child("convertButton").enabled);
+        click("preset_cd");
+        compare(rowAt(0).state, "done");
+        verify(!child("convertButton").enabled);
+        typeInto("suffixField", "-new");
+        compare(rowAt(0).state, "queued");
+        convert();
+        compare(_data.lastFields.slice(6), ["-new", three[0]]);
+    }
 }
