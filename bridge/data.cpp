@@ -59,6 +59,13 @@ void Data::load(const QUrl &document)
 {
     if (!QFileInfo::exists(document.toLocalFile()))
         return;
+    // The user's language when there is a translation for it, else English, which also
+    // gives the "%n" messages their singular and plural.
+    const QString translations = QFileInfo(document.toLocalFile()).absolutePath() + QStringLiteral("/translations");
+    const QString name = QStringLiteral("vesk-tarnel-converter");
+    if (translator.load(QLocale(), name, QStringLiteral("_"), translations)
+        || translator.load(name + QStringLiteral("_en"), translations))
+        QCoreApplication::installTranslator(&translator);
     engine.load(document);
     loaded = !engine.rootObjects().isEmpty();
 }

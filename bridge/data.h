@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <QStringList>
+#include <QTranslator>
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
@@ -128,6 +129,7 @@ private:
     void attach(Core *core);
     void load(const QUrl &document);
 
+    QTranslator translator;   // the window's texts, installed while this object lives
     QQmlApplicationEngine engine;
     QUrl documentUrl;
     bool loaded = false;

@@ -63,24 +63,24 @@ Rectangle {
                 AppButton {
                     objectName: "retryFailed"
                     visible: bar.showSummary && !bar.batch.running && bar.counts.failed > 0
-                    text: "Retry failed"
+                    text: qsTr("Retry failed")
                     flat: true
                     onClicked: bar.sgRetryFailed()
                 }
                 AppButton {
                     objectName: "showLog"
                     visible: bar.showSummary && !bar.batch.running
-                    text: "Details…"
+                    text: qsTr("Details…")
                     flat: true
-                    Accessible.description: "Each file's outcome, to read or copy"
+                    Accessible.description: qsTr("Each file's outcome, to read or copy")
                     onClicked: bar.sgShowLog()
                 }
                 AppButton {
                     objectName: "openOutputFolder"
                     visible: bar.showSummary && !bar.batch.running && bar.counts.converted > 0
-                    text: "Open output folder"
+                    text: qsTr("Open output folder")
                     flat: true
-                    Accessible.description: "Open the folder of the outputs in the file manager"
+                    Accessible.description: qsTr("Open the folder of the outputs in the file manager")
                     onClicked: bar.sgOpenOutputFolder()
                 }
             }
@@ -90,22 +90,22 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: bar.batch.running
                 value: bar.batch.overallProgress
-                Accessible.name: "Progress of the whole batch"
+                Accessible.name: qsTr("Progress of the whole batch")
             }
         }
 
         AppButton {
             objectName: "cancelButton"
-            text: bar.cancelling ? "Cancelling…" : "Cancel"
+            text: bar.cancelling ? qsTr("Cancelling…") : qsTr("Cancel")
             visible: bar.batch.running
             enabled: !bar.cancelling
-            Accessible.description: "Stop the conversion; files not finished leave nothing behind"
+            Accessible.description: qsTr("Stop the conversion; files not finished leave nothing behind")
             onClicked: bar.sgCancel()
         }
         AppButton {
             objectName: "convertButton"
             text: bar.files.pendingCount > 0 && !bar.batch.running
-                  ? "Convert " + Logic.plural(bar.files.pendingCount, "file", "files") : "Convert"
+                  ? qsTr("Convert %n file(s)", "", bar.files.pendingCount) : qsTr("Convert")
             primary: true
             enabled: bar.canConvert
             implicitWidth: Math.max(128, implicitContentWidth + leftPadding + rightPadding)
@@ -115,28 +115,29 @@ Rectangle {
             Accessible.description: bar.blocker
             ToolTip.visible: hovered
             ToolTip.delay: 500
-            ToolTip.text: bar.blocker !== "" ? bar.blocker : "Convert the listed files (Ctrl+Return)"
+            ToolTip.text: bar.blocker !== "" ? bar.blocker : qsTr("Convert the listed files (Ctrl+Return)")
             onClicked: bar.sgConvert()
         }
     }
 
     function statusText() {
         if (batch.running) {
-            var done = batch.finishedCount + " of " + batch.total + " finished ("
-                       + Math.floor(batch.overallProgress * 100) + "%)";
+            var done = qsTr("%1 of %n finished (%2%)", "", batch.total).arg(batch.finishedCount)
+                       .arg(Math.floor(batch.overallProgress * 100));
             if (batch.runningCount === 0)
-                return "Starting — " + done;
-            return "Converting " + batch.currentName
-                   + (batch.runningCount > 1 ? " and " + (batch.runningCount - 1) + " more" : "") + " — " + done;
+                return qsTr("Starting — %1").arg(done);
+            if (batch.runningCount > 1)
+                return qsTr("Converting %1 and %n more — %2", "", batch.runningCount - 1).arg(batch.currentName).arg(done);
+            return qsTr("Converting %1 — %2").arg(batch.currentName).arg(done);
         }
         if (commandError !== "")
-            return "Not started: " + commandError;
+            return qsTr("Not started: %1").arg(commandError);
         if (showSummary)
             return Logic.summaryText(counts, batch.warnedCount);
         if (files.count === 0)
-            return "Add audio files to begin.";
+            return qsTr("Add audio files to begin.");
         if (blocker !== "")
             return blocker;
-        return Logic.plural(files.pendingCount, "file", "files") + " ready to convert.";
+        return qsTr("%n file(s) ready to convert.", "", files.pendingCount);
     }
 }

@@ -157,7 +157,7 @@ QtObject {
         } else if (status === "skipped") {
             finished(path, "skipped", result.reason || "");
         } else if (status === "cancelled") {
-            finished(path, "cancelled", result.reason || "Cancelled before it finished; no output was written.");
+            finished(path, "cancelled", result.reason || qsTr("Cancelled before it finished; no output was written."));
         } else {
             finished(path, "failed", result.reason || "");
         }

@@ -10,7 +10,7 @@ AppDialog {
 
     signal sgCreate()
 
-    title: "The output folder does not exist"
+    title: qsTr("The output folder does not exist")
     width: Math.min(560, parent ? parent.width - 80 : 560)
 
     ColumnLayout {
@@ -18,7 +18,7 @@ AppDialog {
         Label {
             objectName: "createFolderQuestion"
             Layout.fillWidth: true
-            text: "Create " + dialog.folder + " and convert into it?"
+            text: qsTr("Create %1 and convert into it?").arg(dialog.folder)
             wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -27,12 +27,12 @@ AppDialog {
 
     buttons: [
         AppButton {
-            text: "Cancel"
+            text: qsTr("Cancel")
             onClicked: dialog.reject()
         },
         AppButton {
             objectName: "createFolderButton"
-            text: "Create folder"
+            text: qsTr("Create folder")
             primary: true
             onClicked: {
                 dialog.close();

@@ -29,38 +29,38 @@ Card {
 
         AppButton {
             objectName: "addFiles"
-            text: "Add files…"
+            text: qsTr("Add files…")
             primary: list.files.count === 0
-            Accessible.description: "Add audio files (Ctrl+O)"
+            Accessible.description: qsTr("Add audio files (Ctrl+O)")
             ToolTip.visible: hovered
             ToolTip.delay: 500
-            ToolTip.text: "Add audio files (Ctrl+O)"
+            ToolTip.text: qsTr("Add audio files (Ctrl+O)")
             onClicked: list.sgAddFiles()
         }
         AppButton {
             objectName: "addFolder"
-            text: "Add folder…"
-            Accessible.description: "Add every audio file in a folder and its subfolders"
+            text: qsTr("Add folder…")
+            Accessible.description: qsTr("Add every audio file in a folder and its subfolders")
             onClicked: list.sgAddFolder()
         }
         Item { Layout.fillWidth: true }
         AppButton {
             objectName: "removeSelected"
-            text: "Remove"
+            text: qsTr("Remove")
             flat: true
             enabled: list.files.selectedCount > 0 && !list.running
-            Accessible.description: "Remove the selected files from the list (Delete)"
+            Accessible.description: qsTr("Remove the selected files from the list (Delete)")
             ToolTip.visible: hovered
             ToolTip.delay: 500
-            ToolTip.text: "Remove the selected files (Delete)"
+            ToolTip.text: qsTr("Remove the selected files (Delete)")
             onClicked: list.sgRemoveSelected()
         }
         AppButton {
             objectName: "clearAll"
-            text: "Clear all"
+            text: qsTr("Clear all")
             flat: true
             enabled: list.files.count > 0 && !list.running
-            Accessible.description: "Remove all files from the list"
+            Accessible.description: qsTr("Remove all files from the list")
             onClicked: list.sgClearAll()
         }
     }
@@ -115,7 +115,7 @@ Card {
                 policy: listView.contentHeight > listView.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
             Accessible.role: Accessible.List
-            Accessible.name: "Files to convert"
+            Accessible.name: qsTr("Files to convert")
             delegate: FileRow {
                 onSgClicked: function (index, modifiers) { list.clickRow(index, modifiers); }
                 onSgMenu: function (index) {
@@ -145,13 +145,13 @@ Card {
             spacing: 6
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "Drop audio files or folders here"
+                text: qsTr("Drop audio files or folders here")
                 font.pixelSize: 16
                 color: Theme.dim
             }
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "or use Add files… (Ctrl+O) and Add folder…"
+                text: qsTr("or use Add files… (Ctrl+O) and Add folder…")
                 color: Theme.faint
             }
         }
@@ -159,9 +159,9 @@ Card {
 
     Label {
         Layout.fillWidth: true
-        text: list.files.count === 0 ? "No files"
-              : Logic.plural(list.files.count, "file", "files")
-                + (list.files.selectedCount > 0 ? ", " + list.files.selectedCount + " selected" : "")
+        text: list.files.count === 0 ? qsTr("No files")
+              : list.files.selectedCount > 0 ? qsTr("%n file(s), %1 selected", "", list.files.count).arg(list.files.selectedCount)
+              : qsTr("%n file(s)", "", list.files.count)
         color: Theme.faint
         font.pixelSize: 12
     }

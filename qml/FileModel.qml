@@ -135,8 +135,8 @@ QtObject {
             if (row.state === "done" && row.doneWith !== key) {
                 setState(i, "queued");
                 model.setProperty(i, "requeued", true);
-                model.setProperty(i, "reason", "Converted before with other settings into " + row.written
-                                               + "; it converts again with these.");
+                model.setProperty(i, "reason", qsTr("Converted before with other settings into %1; it converts again with these.")
+                                               .arg(row.written));
             } else if (row.state === "queued" && row.requeued && row.doneWith === key) {
                 setState(i, "done");
                 model.setProperty(i, "requeued", false);

@@ -29,7 +29,7 @@ Rectangle {
     Accessible.name: model.name + ", " + Logic.rowStateText(model.state, model.warnings)
                      + (model.reason !== "" ? ": " + model.reason : "")
                      + (row.warned ? ": " + model.warnings : "")
-                     + (model.formatError !== "" ? ", unreadable header: " + model.formatError
+                     + (model.formatError !== "" ? ", " + qsTr("unreadable header: %1").arg(model.formatError)
                                                  : model.formatText !== "" ? ", " + model.formatText : "")
     Accessible.selected: model.selected
     Accessible.selectable: true
@@ -85,7 +85,7 @@ Rectangle {
             Label {
                 Layout.preferredWidth: row.formatWidth
                 Layout.maximumWidth: row.formatWidth
-                text: model.formatError !== "" ? "Unreadable header"
+                text: model.formatError !== "" ? qsTr("Unreadable header")
                                                : (model.formatText !== "" ? model.formatText : "…")
                 color: model.formatError !== "" ? Theme.warning : Theme.dim
                 font.pixelSize: 12
@@ -111,7 +111,7 @@ Rectangle {
                         id: chipLabel
                         anchors.centerIn: parent
                         text: Logic.rowStateText(model.state, model.warnings)
-                              + (model.state === "converting" ? " " + Math.round(model.progress * 100) + "%" : "")
+                              + (model.state === qsTr("converting") ? " " + Math.round(model.progress * 100) + "%" : "")
                         color: row.colors.fg
                         font.pixelSize: 12
                         font.weight: Font.DemiBold
@@ -122,7 +122,7 @@ Rectangle {
                     Layout.preferredHeight: 4
                     visible: model.state === "converting"
                     value: model.progress
-                    Accessible.name: "Progress of " + model.name
+                    Accessible.name: qsTr("Progress of %1").arg(model.name)
                 }
             }
         }
@@ -141,13 +141,13 @@ Rectangle {
             }
             Tag {
                 visible: model.clipped > 0
-                text: "⚠ " + Logic.plural(model.clipped, "sample", "samples") + " clipped"
+                text: "⚠ " + qsTr("%n sample(s) clipped", "", model.clipped)
                 fg: Theme.warning
                 bg: Theme.warningSoft
             }
             Tag {
                 visible: model.dithered
-                text: "Dithered"
+                text: qsTr("Dithered")
                 fg: Theme.dim
                 bg: Theme.neutralSoft
             }

@@ -11,7 +11,7 @@ AppDialog {
 
     signal sgCopy()
 
-    title: "Details of the last batch"
+    title: qsTr("Details of the last batch")
     width: Math.min(760, parent ? parent.width - 60 : 760)
 
     ColumnLayout {
@@ -29,7 +29,7 @@ AppDialog {
                 wrapMode: TextEdit.Wrap
                 font.pixelSize: 12
                 color: Theme.text
-                Accessible.name: "Details of the last batch"
+                Accessible.name: qsTr("Details of the last batch")
                 background: Rectangle { color: Theme.window; radius: 4 }
             }
         }
@@ -38,12 +38,12 @@ AppDialog {
     buttons: [
         AppButton {
             objectName: "copyLog"
-            text: "Copy"
+            text: qsTr("Copy")
             onClicked: dialog.sgCopy()
         },
         AppButton {
             objectName: "closeLog"
-            text: "Close"
+            text: qsTr("Close")
             primary: true
             onClicked: dialog.close()
         }

@@ -8,11 +8,11 @@
 var commonRates = [8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000];
 
 var presets = [
-    { key: "cd", name: "CD", rate: 44100, channels: 2, bits: 16 },
-    { key: "telephony", name: "Telephony", rate: 8000, channels: 1, bits: 16 },
-    { key: "wideband", name: "Wideband voice", rate: 16000, channels: 1, bits: 16 },
-    { key: "video", name: "Video", rate: 48000, channels: 2, bits: 24 },
-    { key: "sampler", name: "Sampler", rate: 44100, channels: 1, bits: 16 }
+    { key: "cd", name: QT_TR_NOOP("CD"), rate: 44100, channels: 2, bits: 16 },
+    { key: "telephony", name: QT_TR_NOOP("Telephony"), rate: 8000, channels: 1, bits: 16 },
+    { key: "wideband", name: QT_TR_NOOP("Wideband voice"), rate: 16000, channels: 1, bits: 16 },
+    { key: "video", name: QT_TR_NOOP("Video"), rate: 48000, channels: 2, bits: 24 },
+    { key: "sampler", name: QT_TR_NOOP("Sampler"), rate: 44100, channels: 1, bits: 16 }
 ];
 
 function presetByKey(key) {
@@ -51,15 +51,15 @@ function parseRate(text) {
 
 function rateError(rate, limits) {
     if (isNaN(rate))
-        return "Type the sample rate as a whole number of hertz, e.g. 44100.";
+        return qsTr("Type the sample rate as a whole number of hertz, e.g. 44100.");
     if (rate < 1 || rate > limits.maxRate)
-        return "The sample rate must be between 1 and " + limits.maxRate + " Hz.";
+        return qsTr("The sample rate must be between 1 and %1 Hz.").arg(limits.maxRate);
     return "";
 }
 
 function channelsError(channels, limits) {
     if (isNaN(channels) || channels !== Math.floor(channels) || channels < 1 || channels > limits.maxChannels)
-        return "The channel count must be between 1 and " + limits.maxChannels + ".";
+        return qsTr("The channel count must be between 1 and %1.").arg(limits.maxChannels);
     return "";
 }
 
@@ -67,12 +67,12 @@ function bitsError(bits, limits) {
     var allowed = limits.allowedBits;
     if (allowed.indexOf(bits) >= 0)
         return "";
-    return "The bit depth must be " + allowed.slice(0, -1).join(", ") + " or " + allowed[allowed.length - 1] + ".";
+    return qsTr("The bit depth must be %1 or %2.").arg(allowed.slice(0, -1).join(", ")).arg(allowed[allowed.length - 1]);
 }
 
 // A "/" in the suffix would move the output into another folder.
 function suffixError(suffix) {
-    return /[\/\\]/.test(suffix) ? "The suffix cannot contain \"/\" or \"\\\"." : "";
+    return /[\/\\]/.test(suffix) ? qsTr("The suffix cannot contain \"/\" or \"\\\".") : "";
 }
 
 // The first reason why this target cannot be started, or "" when it can.
@@ -105,10 +105,10 @@ function folderOf(path) {
 
 function channelsText(channels) {
     if (channels === 1)
-        return "mono";
+        return qsTr("mono");
     if (channels === 2)
-        return "stereo";
-    return channels + " channels";
+        return qsTr("stereo");
+    return qsTr("%n channel(s)", "", Number(channels) || 0);
 }
 
 function rateText(rate) {
@@ -135,7 +135,7 @@ function durationText(seconds) {
 function formatText(format) {
     var parts = [rateText(format.rate), channelsText(format.channels)];
     if (format.bits > 0)
-        parts.push(format.bits + "-bit");
+        parts.push(qsTr("%1-bit").arg(format.bits));
     var d = durationText(format.durationSeconds);
     if (d !== "")
         parts.push(d);
@@ -144,17 +144,17 @@ function formatText(format) {
 
 // The words of a row's state; a converted file with warnings says so.
 function rowStateText(state, warnings) {
-    return state === "done" && warnings !== "" ? "Converted with warnings" : stateText(state);
+    return state === "done" && warnings !== "" ? qsTr("Converted with warnings") : stateText(state);
 }
 
 function stateText(state) {
     switch (state) {
-    case "queued": return "Queued";
-    case "converting": return "Converting";
-    case "done": return "Done";
-    case "failed": return "Failed";
-    case "cancelled": return "Cancelled";
-    case "skipped": return "Skipped";
+    case "queued": return qsTr("Queued");
+    case "converting": return qsTr("Converting");
+    case "done": return qsTr("Done");
+    case "failed": return qsTr("Failed");
+    case "cancelled": return qsTr("Cancelled");
+    case "skipped": return qsTr("Skipped");
     }
     return state;
 }
@@ -168,9 +168,9 @@ function isPending(state) {
 // _data.planOutputs gives it.
 function skipReason(entry) {
     if (entry.claimedBy !== "")
-        return "Not converted: " + entry.output + " is the output of " + entry.claimedBy
-               + "; choose Keep both to give this file a name of its own.";
-    return "Not converted: the output already exists.";
+        return qsTr("Not converted: %1 is the output of %2; choose Keep both to give this file a name of its own.")
+               .arg(entry.output).arg(entry.claimedBy);
+    return qsTr("Not converted: the output already exists.");
 }
 
 // Why the outputs cannot go where they are set to: an input would be written over
@@ -179,10 +179,10 @@ function clashText(clash) {
     if (!clash || clash.length < 2)
         return "";
     if (clash[0] === clash[1])
-        return "With this folder and no name suffix, " + fileName(clash[0])
-               + " would be written over itself: add a suffix or choose another output folder.";
-    return "The output of " + fileName(clash[0]) + " would be written over the input " + clash[1]
-           + ": change the suffix or choose another output folder.";
+        return qsTr("With this folder and no name suffix, %1 would be written over itself: add a suffix or choose another output folder.")
+               .arg(fileName(clash[0]));
+    return qsTr("The output of %1 would be written over the input %2: change the suffix or choose another output folder.")
+           .arg(fileName(clash[0])).arg(clash[1]);
 }
 
 // The last batch as text, one line per file that took part: "name: outcome" with where
@@ -197,9 +197,9 @@ function batchLog(model) {
         if (row.state === "done" && row.outputPath !== "")
             line += " -> " + row.outputPath;
         if (row.clipped > 0)
-            line += "; " + plural(row.clipped, "sample", "samples") + " clipped";
+            line += "; " + qsTr("%n sample(s) clipped", "", row.clipped);
         if (row.dithered)
-            line += "; dithered";
+            line += "; " + qsTr("dithered");
         if (row.warnings !== "")
             line += "; " + row.warnings;
         if (row.reason !== "")
@@ -209,20 +209,17 @@ function batchLog(model) {
     return lines.join("\n");
 }
 
-function plural(n, one, many) {
-    return n + " " + (n === 1 ? one : many);
-}
-
 // "12 converted, 1 failed, 2 cancelled": the converted count always, the others when any;
 // "(2 with warnings)" after the converted count when some of them have warnings.
 function summaryText(counts, warned) {
-    var parts = [counts.converted + " converted" + (warned > 0 ? " (" + warned + " with warnings)" : "")];
+    var parts = [warned > 0 ? qsTr("%1 converted (%n with warnings)", "", warned).arg(counts.converted)
+                            : qsTr("%1 converted").arg(counts.converted)];
     if (counts.failed > 0)
-        parts.push(counts.failed + " failed");
+        parts.push(qsTr("%1 failed").arg(counts.failed));
     if (counts.cancelled > 0)
-        parts.push(counts.cancelled + " cancelled");
+        parts.push(qsTr("%1 cancelled").arg(counts.cancelled));
     if (counts.skipped > 0)
-        parts.push(counts.skipped + " skipped");
+        parts.push(qsTr("%1 skipped").arg(counts.skipped));
     return parts.join(", ");
 }
 

@@ -20,9 +20,8 @@ AppDialog {
     signal sgAnswered(string answer)
 
     title: claimedCount === 0
-           ? (taken.length === 1 ? "An output file already exists" : taken.length + " output files already exist")
-           : (taken.length === 1 ? "An output name is taken by another file"
-                                 : taken.length + " output names are taken")
+           ? qsTr("%n output file(s) already exist", "", taken.length)
+           : qsTr("%n output name(s) taken by another file", "", taken.length)
     width: Math.min(620, parent ? parent.width - 80 : 620)
 
     function answer(choice) {
@@ -38,10 +37,10 @@ AppDialog {
             objectName: "overwriteQuestion"
             Layout.fillWidth: true
             text: dialog.claimedCount === 0
-                  ? "Overwrite them with the new conversion, keep both with a numbered name, or skip those files and convert the others?"
+                  ? qsTr("Overwrite them with the new conversion, keep both with a numbered name, or skip those files and convert the others?")
                   : dialog.existingCount === 0
-                    ? "These outputs belong to other files of this window. Keep both with a numbered name, or skip these files?"
-                    : "Some outputs belong to other files of this window: Overwrite leaves those alone and skips their files. Keep both gives every file here a numbered name."
+                    ? qsTr("These outputs belong to other files of this window. Keep both with a numbered name, or skip these files?")
+                    : qsTr("Some outputs belong to other files of this window: Overwrite leaves those alone and skips their files. Keep both gives every file here a numbered name.")
             wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -61,7 +60,7 @@ AppDialog {
                 delegate: Label {
                     width: existingList.width
                     text: modelData.claimedBy !== ""
-                          ? modelData.output + "  (the output of " + modelData.claimedBy + ")"
+                          ? qsTr("%1  (the output of %2)").arg(modelData.output).arg(modelData.claimedBy)
                           : modelData.output
                     elide: Text.ElideMiddle
                     font.pixelSize: 12
@@ -76,23 +75,23 @@ AppDialog {
 
     buttons: [
         AppButton {
-            text: "Cancel"
+            text: qsTr("Cancel")
             onClicked: dialog.reject()
         },
         AppButton {
             objectName: "skipExistingButton"
-            text: "Skip these files"
+            text: qsTr("Skip these files")
             onClicked: dialog.answer("skip")
         },
         AppButton {
             objectName: "keepBothButton"
-            text: "Keep both"
+            text: qsTr("Keep both")
             primary: dialog.claimedCount > 0
             onClicked: dialog.answer("keepBoth")
         },
         AppButton {
             objectName: "overwriteButton"
-            text: "Overwrite"
+            text: qsTr("Overwrite")
             primary: dialog.claimedCount === 0
             enabled: dialog.existingCount > 0
             onClicked: dialog.answer("overwrite")

@@ -9,7 +9,7 @@ AppDialog {
 
     signal sgQuit()
 
-    title: "Stop converting and quit?"
+    title: qsTr("Stop converting and quit?")
     width: Math.min(480, parent ? parent.width - 80 : 480)
 
     ColumnLayout {
@@ -17,7 +17,7 @@ AppDialog {
         Label {
             objectName: "quitQuestion"
             Layout.fillWidth: true
-            text: "Files not finished yet are left out; nothing partial stays on disk. Files already converted stay."
+            text: qsTr("Files not finished yet are left out; nothing partial stays on disk. Files already converted stay.")
             wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -27,7 +27,7 @@ AppDialog {
     buttons: [
         AppButton {
             objectName: "stopAndQuitButton"
-            text: "Stop and quit"
+            text: qsTr("Stop and quit")
             onClicked: {
                 dialog.close();
                 dialog.sgQuit();
@@ -35,7 +35,7 @@ AppDialog {
         },
         AppButton {
             objectName: "keepConvertingButton"
-            text: "Keep converting"
+            text: qsTr("Keep converting")
             primary: true
             onClicked: dialog.reject()
         }

@@ -17,32 +17,32 @@ Menu {
 
     MenuItem {
         objectName: "rowOpen"
-        text: "Open output"
+        text: qsTr("Open output")
         enabled: menu.converted
         onTriggered: menu.sgAction("open")
     }
     MenuItem {
         objectName: "rowShow"
-        text: "Show in folder"
+        text: qsTr("Show in folder")
         enabled: menu.converted
         onTriggered: menu.sgAction("show")
     }
     MenuItem {
         objectName: "rowRetry"
-        text: "Retry"
+        text: qsTr("Retry")
         enabled: !menu.running && menu.row !== null
                  && (menu.row.state === "failed" || menu.row.state === "cancelled" || menu.row.state === "skipped")
         onTriggered: menu.sgAction("retry")
     }
     MenuItem {
         objectName: "rowCopy"
-        text: menu.row !== null && menu.row.reason === "" && menu.row.warnings !== "" ? "Copy warnings" : "Copy reason"
+        text: menu.row !== null && menu.row.reason === "" && menu.row.warnings !== "" ? qsTr("Copy warnings") : qsTr("Copy reason")
         enabled: menu.row !== null && (menu.row.reason !== "" || menu.row.warnings !== "")
         onTriggered: menu.sgAction("copy")
     }
     MenuItem {
         objectName: "rowRemove"
-        text: "Remove"
+        text: qsTr("Remove")
         enabled: menu.row !== null && !(menu.running && menu.row.inBatch)
         onTriggered: menu.sgAction("remove")
     }

@@ -10,7 +10,7 @@ import "Theme.js" as Theme
 Card {
     id: target
 
-    title: "Target format"
+    title: qsTr("Target format")
 
     property string rateText: "44100"
     property string channelsText: "2"
@@ -47,24 +47,24 @@ Card {
         rowSpacing: 6
 
         Repeater {
-            model: Logic.presets.concat([{ key: "custom", name: "Custom" }])
+            model: Logic.presets.concat([{ key: "custom", name: qsTr("Custom") }])
 
             delegate: AppButton {
                 objectName: "preset_" + modelData.key
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                text: modelData.name
+                text: qsTranslate("Logic", modelData.name)
                 checkable: true
                 checked: target.presetKey === modelData.key
-                Accessible.description: modelData.key === "custom"
-                                        ? "The values match no preset"
-                                        : modelData.rate + " Hz, " + Logic.channelsText(modelData.channels)
-                                          + ", " + modelData.bits + "-bit"
+                Accessible.description: modelData.key === qsTr("custom")
+                                        ? qsTr("The values match no preset")
+                                        : qsTr("%1 Hz, %2, %3-bit").arg(modelData.rate)
+                                          .arg(Logic.channelsText(modelData.channels)).arg(modelData.bits)
                 ToolTip.visible: hovered && modelData.key !== "custom"
                 ToolTip.delay: 500
-                ToolTip.text: modelData.key === "custom" ? ""
-                              : Logic.rateText(modelData.rate) + ", " + Logic.channelsText(modelData.channels)
-                                + ", " + modelData.bits + "-bit"
+                ToolTip.text: modelData.key === qsTr("custom") ? ""
+                              : qsTr("%1, %2, %3-bit").arg(Logic.rateText(modelData.rate))
+                                .arg(Logic.channelsText(modelData.channels)).arg(modelData.bits)
                 // "Custom" only says that the values match no preset; it changes nothing.
                 onClicked: {
                     if (modelData.key === "custom")
@@ -92,9 +92,9 @@ Card {
             Layout.minimumWidth: implicitWidth
             text: "44100"
             values: Logic.commonRates.map(String).concat([String(target.limits.maxRate)])
-            valuesName: "Common sample rates"
+            valuesName: qsTr("Common sample rates")
             validator: RegularExpressionValidator { regularExpression: /[0-9.]*\s*(k|kH|kHz|H|Hz)?/i }
-            Accessible.name: "Sample rate"
+            Accessible.name: qsTr("Sample rate")
             onTextChanged: target.rateText = text
         }
         Label { text: "Hz"; color: Theme.dim; Layout.preferredWidth: 72 }
@@ -107,9 +107,9 @@ Card {
             Layout.minimumWidth: implicitWidth
             text: "2"
             values: ["1", "2", "4", "6", "8"]
-            valuesName: "Common channel counts"
+            valuesName: qsTr("Common channel counts")
             validator: RegularExpressionValidator { regularExpression: /[0-9]{0,3}/ }
-            Accessible.name: "Channels"
+            Accessible.name: qsTr("Channels")
             onTextChanged: target.channelsText = text
         }
         Label {
@@ -124,9 +124,9 @@ Card {
             id: bitsCombo
             objectName: "bitsCombo"
             Layout.fillWidth: true
-            model: target.limits.allowedBits.map(function (b) { return b + "-bit"; })
+            model: target.limits.allowedBits.map(function (b) { return qsTr("%1-bit").arg(b); })
             currentIndex: target.limits.allowedBits.indexOf(target.bits)
-            Accessible.name: "Bit depth"
+            Accessible.name: qsTr("Bit depth")
             onActivated: function (index) { target.bits = target.limits.allowedBits[index]; }
         }
         Item { implicitWidth: 1; implicitHeight: 1 }

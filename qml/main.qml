@@ -28,9 +28,9 @@ ApplicationWindow {
                                                         files.pendingPaths());
     }
     // Why the listed files cannot be converted now, or "" when they can.
-    readonly property string blocker: files.count === 0 ? "Add audio files to begin."
+    readonly property string blocker: files.count === 0 ? qsTr("Add audio files to begin.")
                                       : targetFormat.error || outputPanel.error || Logic.clashText(inputClash)
-                                        || (files.pendingCount === 0 ? "Every file is converted already." : "")
+                                        || (files.pendingCount === 0 ? qsTr("Every file is converted already.") : "")
     readonly property bool canConvert: !batch.running && blocker === ""
     // The target and output as one text: files converted with other settings are queued
     // again when it changes.
@@ -44,7 +44,7 @@ ApplicationWindow {
     readonly property bool prompting: overwriteDialog.visible || aboutDialog.visible || createFolderDialog.visible
                                       || quitDialog.visible || logDialog.visible
 
-    title: "Vesk Tarnel Converter"
+    title: qsTr("Vesk Tarnel Converter")
     width: 1024
     height: 640
     minimumWidth: 940
@@ -139,10 +139,10 @@ ApplicationWindow {
         files: fileModel
         onSgAdded: window.showSummary = false
         onSgAlreadyListed: function (count) {
-            notice.show(count === 1 ? "1 file was already in the list." : count + " files were already in the list.");
+            notice.show(qsTr("%n file(s) already in the list.", "", count));
         }
         onSgNothingFound: function (path) {
-            notice.show("No audio found in " + path + ": it is neither an audio file libsox reads nor a folder holding any.");
+            notice.show(qsTr("No audio found in %1: it is neither an audio file libsox reads nor a folder holding any.").arg(path));
         }
     }
 
@@ -268,7 +268,7 @@ ApplicationWindow {
             removeSelected();
         }
         if (failure !== "")
-            notice.show("Could not open it: " + failure + ".");
+            notice.show(qsTr("Could not open it: %1.").arg(failure));
     }
 
     function retryFailed() {
@@ -295,7 +295,7 @@ ApplicationWindow {
             return;
         var failure = _data.openFolder(folder);
         if (failure !== "")
-            notice.show("Could not open the output folder: " + failure + ".");
+            notice.show(qsTr("Could not open the output folder: %1.").arg(failure));
     }
 
     Connections {
@@ -319,7 +319,7 @@ ApplicationWindow {
         function onSgResampReady(fileName) { batch.finished(fileName, "done", ""); }
         function onSgResampFailed(fileName, reason) { batch.finished(fileName, "failed", reason); }
         function onSgResampCancelled(fileName) {
-            batch.finished(fileName, "cancelled", "Cancelled before it finished; no output was written.");
+            batch.finished(fileName, "cancelled", qsTr("Cancelled before it finished; no output was written."));
         }
         function onSgCommandFailed(reason) { commandError = reason; }
         function onSgFormatRead(fileName, format, error) { adder.formatRead(fileName, format, error); }
@@ -364,22 +364,22 @@ ApplicationWindow {
                 Accessible.ignored: true
             }
             Label {
-                text: "Vesk Tarnel Converter"
+                text: qsTr("Vesk Tarnel Converter")
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
                 color: Theme.text
             }
             Label {
                 Layout.fillWidth: true
-                text: "Audio files to WAV, in one batch"
+                text: qsTr("Audio files to WAV, in one batch")
                 color: Theme.faint
                 elide: Text.ElideRight
             }
             AppButton {
                 objectName: "aboutButton"
-                text: "About"
+                text: qsTr("About")
                 flat: true
-                Accessible.description: "About Vesk Tarnel Converter"
+                Accessible.description: qsTr("About Vesk Tarnel Converter")
                 onClicked: aboutDialog.open()
             }
         }
@@ -403,7 +403,7 @@ ApplicationWindow {
                 }
                 onSgClearAll: window.clearAll()
                 onSgAddFiles: fileDialog.open()
-                onSgAddFolder: window.chooseFolder("add", "Add every audio file in a folder")
+                onSgAddFolder: window.chooseFolder("add", qsTr("Add every audio file in a folder"))
             }
 
             ColumnLayout {
@@ -422,7 +422,7 @@ ApplicationWindow {
                     Layout.fillWidth: true
                     examplePath: files.count > 0 ? files.model.get(0).path : ""
                     Layout.fillHeight: true
-                    onSgChooseFolder: window.chooseFolder("output", "Choose the output folder")
+                    onSgChooseFolder: window.chooseFolder("output", qsTr("Choose the output folder"))
                 }
             }
         }
@@ -486,7 +486,7 @@ ApplicationWindow {
         onSgCreate: {
             var failure = _data.createFolder(folder);
             if (failure !== "")
-                notice.show("Could not create the output folder: " + failure + ".");
+                notice.show(qsTr("Could not create the output folder: %1.").arg(failure));
             else
                 window.startConversion(window.requested);
         }
@@ -500,7 +500,7 @@ ApplicationWindow {
 
     Platform.FileDialog {
         id: fileDialog
-        title: "Add audio files"
+        title: qsTr("Add audio files")
         fileMode: Platform.FileDialog.OpenFiles
         nameFilters: _data.audioNameFilters()
         onAccepted: {

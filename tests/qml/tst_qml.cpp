@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtQuickTest>
 
 // Warnings of the QML engine (binding errors, type errors in handlers) do not fail a test
@@ -48,6 +49,14 @@ public:
     }
 
 public slots:
+    // The window's English texts, as the program loads them.
+    void applicationAvailable()
+    {
+        if (!translator.load(QStringLiteral("vesk-tarnel-converter_en"), QStringLiteral(VTC_APP_DIR "/qml/translations")))
+            qFatal("the window's English translation is not built");
+        QCoreApplication::installTranslator(&translator);
+    }
+
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         QQmlContext *context = engine->rootContext();
@@ -59,6 +68,7 @@ public slots:
 
 private:
     QTemporaryDir config;
+    QTranslator translator;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(vtc_qml, Setup)
