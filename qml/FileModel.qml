@@ -11,21 +11,41 @@ QtObject {
     property int count: model.count
     property int selectedCount: 0
     property int pendingCount: 0
+    // Rows whose format is known (or known to be unreadable).
+    property int formatsKnown: 0
 
     property var rowOfPath: ({})
 
+    function newRow(path) {
+        return { path: path, name: Logic.fileName(path), folder: Logic.folderOf(path),
+                 state: "queued", progress: 0, formatText: "", formatError: "", duration: -1,
+                 reason: "", outputPath: "", clipped: -1, dithered: false, warnings: "",
+                 written: "", doneWith: "", requeued: false,
+                 inBatch: false, selected: false };
+    }
+
     // Adds a path unless it is listed already; answers whether it was added.
     function add(path) {
-        if (path === "" || rowOfPath[path] !== undefined)
-            return false;
-        rowOfPath[path] = model.count;
-        model.append({ path: path, name: Logic.fileName(path), folder: Logic.folderOf(path),
-                       state: "queued", progress: 0, formatText: "", formatError: "", duration: -1,
-                       reason: "", outputPath: "", clipped: -1, dithered: false, warnings: "",
-                       written: "", doneWith: "", requeued: false,
-                       inBatch: false, selected: false });
-        pendingCount += 1;
-        return true;
+        return addMany([path]).length === 1;
+    }
+
+    // Adds the paths not listed yet in one change of the model (a folder of thousands of
+    // files is one append, not thousands); answers the paths added.
+    function addMany(paths) {
+        var rows = [], added = [];
+        for (var i = 0; i < paths.length; ++i) {
+            var path = paths[i];
+            if (path === "" || rowOfPath[path] !== undefined)
+                continue;
+            rowOfPath[path] = model.count + rows.length;
+            rows.push(newRow(path));
+            added.push(path);
+        }
+        if (rows.length > 0) {
+            model.append(rows);
+            pendingCount += rows.length;
+        }
+        return added;
     }
 
     function indexOf(path) {
@@ -37,6 +57,9 @@ QtObject {
         var i = indexOf(path);
         if (i < 0)
             return;
+        var row = model.get(i);
+        if (row.formatText === "" && row.formatError === "")
+            formatsKnown += 1;
         model.setProperty(i, "formatText", error === "" ? Logic.formatText(format) : "");
         model.setProperty(i, "formatError", error);
         var seconds = Number(format.durationSeconds);
@@ -154,15 +177,18 @@ QtObject {
     }
 
     function refreshCounts() {
-        var selected = 0, pending = 0;
+        var selected = 0, pending = 0, known = 0;
         for (var i = 0; i < model.count; ++i) {
             var row = model.get(i);
             if (row.selected)
                 selected += 1;
             if (Logic.isPending(row.state))
                 pending += 1;
+            if (row.formatText !== "" || row.formatError !== "")
+                known += 1;
         }
         selectedCount = selected;
         pendingCount = pending;
+        formatsKnown = known;
     }
 }

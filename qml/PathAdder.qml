@@ -70,14 +70,46 @@ QtObject {
         settle(path);
     }
 
-    function folderListed(folder, paths) {
-        var already = 0;
-        for (var i = 0; i < paths.length; ++i) {
-            if (!addFile(paths[i]))
-                already += 1;
+    // A long listing goes into the list a slice at a time, one slice per turn of the event
+    // loop, so that the window keeps drawing and answering while thousands of rows arrive.
+    readonly property int sliceSize: 1000
+    property var slices: []
+    property int slicedAlready: 0
+
+    function nextSlice() {
+        var slice = slices.shift();
+        slicedAlready += addListed(slice);
+        if (slices.length > 0) {
+            Qt.callLater(nextSlice);
+            return;
         }
-        if (already > 0)
-            sgAlreadyListed(already);
+        if (slicedAlready > 0)
+            sgAlreadyListed(slicedAlready);
+        slicedAlready = 0;
+    }
+
+    // Adds listed paths; answers how many were listed already.
+    function addListed(paths) {
+        var added = files.addMany(paths);
+        if (added.length > 0)
+            sgAdded();
+        for (var i = 0; i < added.length; ++i)
+            _data.doReadFormat(added[i]);
+        return paths.length - added.length;
+    }
+
+    function folderListed(folder, paths) {
+        if (paths.length <= sliceSize) {
+            var already = addListed(paths);
+            if (already > 0)
+                sgAlreadyListed(already);
+        } else {
+            var idle = slices.length === 0;
+            for (var s = 0; s < paths.length; s += sliceSize)
+                slices.push(paths.slice(s, s + sliceSize));
+            if (idle)
+                Qt.callLater(nextSlice);
+        }
         var probe = probes[folder];
         if (probe === undefined) {
             if (paths.length === 0)

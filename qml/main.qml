@@ -21,11 +21,21 @@ ApplicationWindow {
     property bool cancelling: false
 
     // An input that an output would be written over, from names alone:
-    // [input converted, input overwritten], or [].
-    readonly property var inputClash: {
-        var rows = files.count + files.pendingCount;   // asked again whenever rows change
-        return rows === 0 ? [] : _data.overwrittenInput(outputPanel.effectiveFolder, outputPanel.suffix,
-                                                        files.pendingPaths());
+    // [input converted, input overwritten], or []. Asked again a moment after the rows or
+    // the output settings change, once for a burst of changes rather than once per row.
+    property var inputClash: []
+    readonly property string clashInputs: [files.count, files.pendingCount, outputPanel.effectiveFolder,
+                                           outputPanel.suffix].join("|")
+    onClashInputsChanged: clashTimer.restart()
+    Timer {
+        id: clashTimer
+        interval: 0
+        onTriggered: window.refreshClash()
+    }
+    function refreshClash() {
+        clashTimer.stop();
+        inputClash = files.count === 0 ? []
+            : _data.overwrittenInput(outputPanel.effectiveFolder, outputPanel.suffix, files.pendingPaths());
     }
     // Why the listed files cannot be converted now, or "" when they can.
     readonly property string blocker: files.count === 0 ? qsTr("Add audio files to begin.")
@@ -156,6 +166,7 @@ ApplicationWindow {
     // `only` limits the batch to some of the waiting files (a retry); all of them without.
     property var requested: null
     function startConversion(only) {
+        refreshClash();
         if (!canConvert)
             return;
         requested = only || null;
@@ -230,6 +241,8 @@ ApplicationWindow {
         if (batch.running)
             return;
         files.clear();
+        // Give the rows' memory back now rather than at some later collection.
+        gc();
         showSummary = false;
         commandError = "";
     }

@@ -550,12 +550,12 @@ WindowTestCase {
         }
         typeInto("suffixField", row.suffix);
         addFiles(row.paths);
-        verify(!child("convertButton").enabled, "Convert must be disabled");
+        tryVerify(function () { return !child("convertButton").enabled; }, 1000, "Convert must be disabled");
         verify(child("statusText").text.indexOf(row.reason) >= 0, child("statusText").text);
         keyClick(Qt.Key_Return, Qt.ControlModifier);
         compare(_data.convertCalls, 0);
         typeInto("suffixField", "-new");
-        verify(child("convertButton").enabled);
+        tryVerify(function () { return child("convertButton").enabled; }, 1000);
     }
 
     // A missing output folder is found before converting; the user may have it made.
@@ -716,5 +716,22 @@ WindowTestCase {
         compare(rowAt(0).state, "queued");
         convert();
         compare(_data.lastFields.slice(6), ["-new", three[0]]);
+    }
+
+    // A long folder listing goes in a slice at a time; every file arrives once, each is
+    // asked for its format, and the files listed already are told once at the end.
+    function test_long_listing_arrives_in_slices() {
+        addFiles(["/big/f00005.wav"]);
+        var paths = [];
+        for (var i = 0; i < 2500; ++i)
+            paths.push("/big/f" + String(100000 + i).substring(1) + ".wav");
+        _data.emitFolderListed("/big", paths);
+        verify(win.files.count < 2500, "the whole listing went in at once");
+        tryCompare(win.files, "count", 2500, 5000);
+        compare(_data.formatRequests.length, 2500);
+        compare(rowAt(2499).path, "/big/f02499.wav");
+        var notice = findChild(win, "notice");
+        tryVerify(function () { return notice.visible; }, 1000);
+        compare(notice.text, "1 file was already in the list.");
     }
 }
