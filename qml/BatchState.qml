@@ -10,6 +10,7 @@ QtObject {
     property FileModel files
 
     property bool running: false
+    onRunningChanged: files.running = running
     property int commandsOpen: 0
     property int total: 0
     property int finishedCount: 0

@@ -11,6 +11,8 @@ QtObject {
     property int count: model.count
     property int selectedCount: 0
     property int pendingCount: 0
+    // A batch runs over some of the rows (BatchState keeps it): they stay until it ends.
+    property bool running: false
     // Rows whose format is known (or known to be unreadable).
     property int formatsKnown: 0
 
