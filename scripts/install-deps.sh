@@ -8,7 +8,7 @@ packages="build-essential cmake pkg-config clang libclang-rt-14-dev
   qml-module-qtqml-models2 qml-module-qttest qml-module-qt-labs-folderlistmodel
   qml-module-qt-labs-settings
   libqt5svg5 libsox-dev libsox-fmt-all sox ffmpeg python3 xvfb xauth time
-  dbus at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0"
+  dbus at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0 qttools5-dev-tools"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
