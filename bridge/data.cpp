@@ -18,6 +18,8 @@
 #include <QQmlContext>
 #include <QWindow>
 
+#include <utility>
+
 Data::Data(QObject *parent)
     : Data(nullptr, defaultDocument(), parent)
 {
@@ -27,6 +29,9 @@ Data::Data(Core *core, const QUrl &document, QObject *parent)
     : QObject(parent), engine(nullptr), documentUrl(document)
 {
     installItemAccessibility();
+    formatsTimer.setSingleShot(true);
+    formatsTimer.setInterval(20);
+    connect(&formatsTimer, &QTimer::timeout, this, &Data::flushFormats);
     engine.rootContext()->setContextProperty(QStringLiteral("_data"), this);
     if (core)
         attach(core);
@@ -53,6 +58,25 @@ QVariantList Data::allowedBits() const
 QStringList Data::readableExtensions() const
 {
     return soxReadableExtensions();
+}
+
+void Data::gatherFormat(const QString &fileName, const QVariantMap &format, const QString &error)
+{
+    gatheredFormats.append(QVariantMap{{QStringLiteral("fileName"), fileName},
+                                       {QStringLiteral("format"), format},
+                                       {QStringLiteral("error"), error}});
+    if (gatheredFormats.size() >= 500)
+        flushFormats();
+    else if (!formatsTimer.isActive())
+        formatsTimer.start();
+}
+
+void Data::flushFormats()
+{
+    formatsTimer.stop();
+    if (gatheredFormats.isEmpty())
+        return;
+    emit sgFormatsRead(std::exchange(gatheredFormats, {}));
 }
 
 void Data::load(const QUrl &document)
@@ -87,6 +111,7 @@ void Data::attach(Core *core)
     });
     connect(core, &Core::sgFileOutcome, this, &Data::slFileOutcome);
     connect(core, &Core::sgFormatRead, this, &Data::sgFormatRead);
+    connect(core, &Core::sgFormatRead, this, &Data::gatherFormat);
     connect(core, &Core::sgFolderListed, this, &Data::sgFolderListed);
 }
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <QStringList>
+#include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 #include <QVariantList>
@@ -118,6 +119,10 @@ signals:
     // format: { rate, channels, bits, encoding, fileType, lengthSamples, durationSeconds }
     // (durationSeconds is -1 when unknown); error is empty when the format could be read.
     void sgFormatRead(QString fileName, QVariantMap format, QString error);
+    // The same answers gathered: [{ fileName, format, error }], sent at most every few
+    // milliseconds, so that a window reading thousands of headers handles them in a few
+    // calls and keeps drawing in between.
+    void sgFormatsRead(QVariantList formats);
     void sgFolderListed(QString folder, QStringList files);
     void sgFolderChosen(QString purpose, QString folder);
 
@@ -127,10 +132,14 @@ private slots:
 
 private:
     void attach(Core *core);
+    void gatherFormat(const QString &fileName, const QVariantMap &format, const QString &error);
+    void flushFormats();
     void load(const QUrl &document);
 
     QTranslator translator;   // the window's texts, installed while this object lives
     QQmlApplicationEngine engine;
     QUrl documentUrl;
     bool loaded = false;
+    QVariantList gatheredFormats;
+    QTimer formatsTimer;
 };

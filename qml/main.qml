@@ -335,7 +335,11 @@ ApplicationWindow {
             batch.finished(fileName, "cancelled", qsTr("Cancelled before it finished; no output was written."));
         }
         function onSgCommandFailed(reason) { commandError = reason; }
-        function onSgFormatRead(fileName, format, error) { adder.formatRead(fileName, format, error); }
+        // The headers read, gathered (sgFormatRead tells the same file by file).
+        function onSgFormatsRead(formats) {
+            for (var i = 0; i < formats.length; ++i)
+                adder.formatRead(formats[i].fileName, formats[i].format, formats[i].error);
+        }
         function onSgFolderListed(folder, paths) { adder.folderListed(folder, paths); }
         function onSgFolderChosen(purpose, folder) { window.folderChosen(purpose, folder); }
     }

@@ -103,6 +103,7 @@ public:
     Q_INVOKABLE void emitFormatRead(const QString &f, const QVariantMap &format, const QString &error)
     {
         emit sgFormatRead(f, format, error);
+        emit sgFormatsRead({QVariantMap{{"fileName", f}, {"format", format}, {"error", error}}});
     }
     Q_INVOKABLE void emitFolderChosen(const QString &purpose, const QString &folder)
     {
@@ -126,6 +127,7 @@ signals:
     void sgFileFinished(QString fileName, QVariantMap outcome);
     void sgCommandFailed(QString reason);
     void sgFormatRead(QString fileName, QVariantMap format, QString error);
+    void sgFormatsRead(QVariantList formats);
     void sgFolderListed(QString folder, QStringList files);
     void sgFolderChosen(QString purpose, QString folder);
 
