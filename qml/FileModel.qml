@@ -133,8 +133,9 @@ QtObject {
     function pendingPaths() {
         var paths = [];
         for (var i = 0; i < model.count; ++i) {
-            if (Logic.isPending(model.get(i).state))
-                paths.push(model.get(i).path);
+            var row = model.get(i);
+            if (Logic.isPending(row.state))
+                paths.push(row.path);
         }
         return paths;
     }

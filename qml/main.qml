@@ -29,7 +29,7 @@ ApplicationWindow {
     onClashInputsChanged: clashTimer.restart()
     Timer {
         id: clashTimer
-        interval: 0
+        interval: 150
         onTriggered: window.refreshClash()
     }
     function refreshClash() {
