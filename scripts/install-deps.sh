@@ -8,6 +8,7 @@ packages="build-essential cmake pkg-config clang libclang-rt-14-dev
   qml-module-qtqml-models2 qml-module-qttest qml-module-qt-labs-folderlistmodel
   qml-module-qt-labs-settings
   libqt5svg5 libsox-dev libsox-fmt-all sox ffmpeg python3 xvfb xauth time
+  parallel appstream desktop-file-utils dpkg-dev file groff-base
   dbus at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0 qttools5-dev-tools"
 missing=""
 for p in $packages; do
