@@ -18,7 +18,7 @@ AppTextField {
 
     signal sgPicked(string value)
 
-    rightPadding: openButton.width + 6
+    rightPadding: openButton.width + 4
     implicitWidth: leftPadding + rightPadding + Math.max(valuesWidth, 40) + 8
 
     function pick(value) {
@@ -50,7 +50,7 @@ AppTextField {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        width: 28
+        width: 22
         focusPolicy: Qt.NoFocus
         enabled: field.enabled && field.values.length > 0
         Accessible.role: Accessible.ButtonMenu

@@ -90,4 +90,24 @@ WindowTestCase {
         compare(_data.folderDialogs[_data.folderDialogs.length - 1], "add:/music/albums");
         again.close();
     }
+
+    // The longest rates fit their field at the smallest window size, not cut to ".92000".
+    function test_long_rates_fit_data() {
+        return [
+            { tag: "192000", rate: "192000" },
+            { tag: "768000", rate: "768000" },
+            { tag: "with its unit", rate: "176400 Hz" }
+        ];
+    }
+    function test_long_rates_fit(row) {
+        win.width = win.minimumWidth;
+        win.height = win.minimumHeight;
+        typeInto("rateCombo", row.rate);
+        keyClick(Qt.Key_Tab);
+        var field = child("rateCombo");
+        waitForRendering(field, 500);
+        verify(field.contentWidth <= field.width - field.leftPadding - field.rightPadding,
+               row.rate + " needs " + field.contentWidth + " px, the field has "
+               + (field.width - field.leftPadding - field.rightPadding));
+    }
 }
