@@ -1,13 +1,24 @@
 #include "bridge/data.h"
 
 #include "audio/soxruntime.h"
+#include "audio/targetformat.h"
 #include "core/conversioncommand.h"
 #include "core/core.h"
+#include "core/outputplan.h"
+#include "bridge/folderchooser.h"
+#include "bridge/itemaccessibility.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QQmlContext>
+#include <QWindow>
+
+#include <utility>
 
 Data::Data(QObject *parent)
     : Data(nullptr, defaultDocument(), parent)
@@ -17,6 +28,10 @@ Data::Data(QObject *parent)
 Data::Data(Core *core, const QUrl &document, QObject *parent)
     : QObject(parent), engine(nullptr), documentUrl(document)
 {
+    installItemAccessibility();
+    formatsTimer.setSingleShot(true);
+    formatsTimer.setInterval(20);
+    connect(&formatsTimer, &QTimer::timeout, this, &Data::flushFormats);
     engine.rootContext()->setContextProperty(QStringLiteral("_data"), this);
     if (core)
         attach(core);
@@ -29,10 +44,52 @@ QUrl Data::defaultDocument()
     return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/qml/main.qml"));
 }
 
+int Data::maxSampleRate() const { return int(kMaxTargetRate); }
+int Data::maxChannels() const { return int(kMaxChannels); }
+
+QVariantList Data::allowedBits() const
+{
+    QVariantList bits;
+    for (unsigned b : targetBitDepths())
+        bits.append(int(b));
+    return bits;
+}
+
+QStringList Data::readableExtensions() const
+{
+    return soxReadableExtensions();
+}
+
+void Data::gatherFormat(const QString &fileName, const QVariantMap &format, const QString &error)
+{
+    gatheredFormats.append(QVariantMap{{QStringLiteral("fileName"), fileName},
+                                       {QStringLiteral("format"), format},
+                                       {QStringLiteral("error"), error}});
+    if (gatheredFormats.size() >= 500)
+        flushFormats();
+    else if (!formatsTimer.isActive())
+        formatsTimer.start();
+}
+
+void Data::flushFormats()
+{
+    formatsTimer.stop();
+    if (gatheredFormats.isEmpty())
+        return;
+    emit sgFormatsRead(std::exchange(gatheredFormats, {}));
+}
+
 void Data::load(const QUrl &document)
 {
     if (!QFileInfo::exists(document.toLocalFile()))
         return;
+    // The user's language when there is a translation for it, else English, which also
+    // gives the "%n" messages their singular and plural.
+    const QString translations = QFileInfo(document.toLocalFile()).absolutePath() + QStringLiteral("/translations");
+    const QString name = QStringLiteral("vesk-tarnel-converter");
+    if (translator.load(QLocale(), name, QStringLiteral("_"), translations)
+        || translator.load(name + QStringLiteral("_en"), translations))
+        QCoreApplication::installTranslator(&translator);
     engine.load(document);
     loaded = !engine.rootObjects().isEmpty();
 }
@@ -54,6 +111,7 @@ void Data::attach(Core *core)
     });
     connect(core, &Core::sgFileOutcome, this, &Data::slFileOutcome);
     connect(core, &Core::sgFormatRead, this, &Data::sgFormatRead);
+    connect(core, &Core::sgFormatRead, this, &Data::gatherFormat);
     connect(core, &Core::sgFolderListed, this, &Data::sgFolderListed);
 }
 
@@ -97,6 +155,41 @@ QStringList Data::existingOutputs(const QString &folder, const QString &suffix,
     return existing;
 }
 
+QVariantList Data::planOutputs(const QString &folder, const QString &suffix,
+                               const QStringList &inputPaths, const QVariantMap &written) const
+{
+    QHash<QString, QString> writtenFrom;
+    for (auto it = written.begin(); it != written.end(); ++it)
+        writtenFrom.insert(it.key(), it.value().toString());
+    const auto exists = [](const QString &path) { return QFileInfo::exists(path); };
+    QVariantList entries;
+    for (const PlannedOutput &p : ::planOutputs(folder, suffix, inputPaths, writtenFrom, exists))
+        entries.append(p.toMap());
+    return entries;
+}
+
+QStringList Data::overwrittenInput(const QString &folder, const QString &suffix,
+                                   const QStringList &inputPaths) const
+{
+    return firstOverwrittenInput(folder, suffix, inputPaths);
+}
+
+bool Data::folderExists(const QString &folder) const
+{
+    return QFileInfo(folder).isDir();
+}
+
+QString Data::createFolder(const QString &folder) const
+{
+    if (QFileInfo(folder).isDir())
+        return {};
+    if (QFileInfo::exists(folder))
+        return QStringLiteral("%1 is a file, not a folder").arg(folder);
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("the folder %1 could not be made (no permission, or a read-only disk)").arg(folder);
+    return {};
+}
+
 QStringList Data::audioNameFilters() const
 {
     QStringList patterns;
@@ -111,13 +204,38 @@ QString Data::localPath(const QUrl &url) const
     return url.isLocalFile() ? url.toLocalFile() : url.toString();
 }
 
+namespace {
+
+// The desktop's handler first; xdg-open when Qt finds none (as on a bare window manager).
+bool openWithDesktop(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path))
+           || QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+}
+
+} // namespace
+
 QString Data::openFolder(const QString &folder) const
 {
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("the folder %1 no longer exists").arg(folder);
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+    if (!openWithDesktop(folder))
         return QStringLiteral("no file manager is set up to open %1").arg(folder);
     return {};
+}
+
+QString Data::openFile(const QString &file) const
+{
+    if (!QFileInfo(file).isFile())
+        return QStringLiteral("the file %1 no longer exists").arg(file);
+    if (!openWithDesktop(file))
+        return QStringLiteral("no program is set up to open %1").arg(file);
+    return {};
+}
+
+void Data::copyText(const QString &text) const
+{
+    QGuiApplication::clipboard()->setText(text);
 }
 
 QString Data::version() const
@@ -128,5 +246,13 @@ QString Data::version() const
 void Data::doConvert(QString command) { emit sgConvert(command); }
 void Data::doConvertFields(QStringList fields) { emit sgConvertFields(fields); }
 void Data::doCancel() { emit sgCancel(); }
+void Data::doChooseFolder(QString purpose, QString title, QString startFolder)
+{
+    auto *window = qobject_cast<QWindow *>(engine.rootObjects().value(0));
+    chooseFolder(window, title, startFolder, [this, purpose](const QString &folder) {
+        emit sgFolderChosen(purpose, folder);
+    });
+}
+
 void Data::doReadFormat(QString fileName) { emit sgReadFormat(fileName); }
 void Data::doListFolder(QString folder) { emit sgListFolder(folder); }

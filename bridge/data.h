@@ -5,7 +5,10 @@
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <QStringList>
+#include <QTimer>
+#include <QTranslator>
 #include <QUrl>
+#include <QVariantList>
 #include <QVariantMap>
 
 class Core;
@@ -16,6 +19,12 @@ class Core;
 class Data : public QObject
 {
     Q_OBJECT
+    // What the converter accepts as a target, for the window's checks as you type.
+    Q_PROPERTY(int maxSampleRate READ maxSampleRate CONSTANT)
+    Q_PROPERTY(int maxChannels READ maxChannels CONSTANT)
+    Q_PROPERTY(QVariantList allowedBits READ allowedBits CONSTANT)
+    // File name extensions (lower case, no dot) of the formats the converter reads.
+    Q_PROPERTY(QStringList readableExtensions READ readableExtensions CONSTANT)
 public:
     // Loads qml/main.qml from the application's folder, with no controller attached.
     explicit Data(QObject *parent = nullptr);
@@ -30,6 +39,11 @@ public:
 
     static QUrl defaultDocument();
 
+    int maxSampleRate() const;
+    int maxChannels() const;
+    QVariantList allowedBits() const;
+    QStringList readableExtensions() const;
+
     // Each emits the matching signal and does nothing else.
     void notifyWait(bool wait);
     void notifyResampReady(const QString &fileName);
@@ -41,6 +55,20 @@ public:
     // Which of these outputs already exist on disk (a quick stat of each, no audio work).
     Q_INVOKABLE QStringList existingOutputs(const QString &folder, const QString &suffix,
                                             const QStringList &inputPaths) const;
+    // Before a batch: each input's output and whether its name is taken, in the inputs'
+    // order: [{ input, output, exists, claimedBy, keepBothSuffix, keepBothPath }].
+    // `written` maps outputs this window wrote to their inputs; claimedBy names the other
+    // input an output belongs to (written from it, or to be written by an earlier input).
+    Q_INVOKABLE QVariantList planOutputs(const QString &folder, const QString &suffix,
+                                         const QStringList &inputPaths,
+                                         const QVariantMap &written) const;
+    // Before a batch, from names alone: [input, the input its output would be written
+    // over], or an empty list.
+    Q_INVOKABLE QStringList overwrittenInput(const QString &folder, const QString &suffix,
+                                             const QStringList &inputPaths) const;
+    // Whether a folder exists; makes one (with its parents) and says why it could not.
+    Q_INVOKABLE bool folderExists(const QString &folder) const;
+    Q_INVOKABLE QString createFolder(const QString &folder) const;
     // Name filters for the file dialog, e.g. "Audio files (*.wav *.flac ...)".
     Q_INVOKABLE QStringList audioNameFilters() const;
     // A local path from a URL of a file dialog or a drop ("file:///a/b.wav" -> "/a/b.wav").
@@ -48,12 +76,18 @@ public:
     // Opens a folder in the desktop's file manager; returns why that failed, or an empty
     // string.
     Q_INVOKABLE QString openFolder(const QString &folder) const;
+    // Opens a file with the desktop's program for it; returns why that failed, or "".
+    Q_INVOKABLE QString openFile(const QString &file) const;
+    Q_INVOKABLE void copyText(const QString &text) const;
     Q_INVOKABLE QString version() const;
 
     // Requests from the document.
     Q_INVOKABLE void doConvert(QString command);
     Q_INVOKABLE void doConvertFields(QStringList fields);
     Q_INVOKABLE void doCancel();
+    // Opens a folder dialog; the folder the user picks comes back by sgFolderChosen with
+    // the same purpose (nothing comes when they cancel).
+    Q_INVOKABLE void doChooseFolder(QString purpose, QString title, QString startFolder);
     // Answered off the GUI thread by sgFormatRead.
     Q_INVOKABLE void doReadFormat(QString fileName);
     // Answered off the GUI thread by sgFolderListed with every audio file below the folder.
@@ -85,7 +119,12 @@ signals:
     // format: { rate, channels, bits, encoding, fileType, lengthSamples, durationSeconds }
     // (durationSeconds is -1 when unknown); error is empty when the format could be read.
     void sgFormatRead(QString fileName, QVariantMap format, QString error);
+    // The same answers gathered: [{ fileName, format, error }], sent at most every few
+    // milliseconds, so that a window reading thousands of headers handles them in a few
+    // calls and keeps drawing in between.
+    void sgFormatsRead(QVariantList formats);
     void sgFolderListed(QString folder, QStringList files);
+    void sgFolderChosen(QString purpose, QString folder);
 
 private slots:
     // Turns one file's outcome into the document's signals for it.
@@ -93,9 +132,14 @@ private slots:
 
 private:
     void attach(Core *core);
+    void gatherFormat(const QString &fileName, const QVariantMap &format, const QString &error);
+    void flushFormats();
     void load(const QUrl &document);
 
+    QTranslator translator;   // the window's texts, installed while this object lives
     QQmlApplicationEngine engine;
     QUrl documentUrl;
     bool loaded = false;
+    QVariantList gatheredFormats;
+    QTimer formatsTimer;
 };

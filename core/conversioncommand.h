@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+
 // One file of a batch: what to convert to where, or why it will not be converted.
 struct BatchFile
 {

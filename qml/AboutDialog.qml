@@ -14,9 +14,9 @@ AppDialog {
     buttons: [
         AppButton {
             objectName: "aboutClose"
-            text: "Close"
+            text: qsTr("Close")
             primary: true
-            Accessible.name: "Close the About box"
+            Accessible.description: qsTr("Close the About box")
             onClicked: about.close()
         }
     ]
@@ -37,26 +37,26 @@ AppDialog {
             spacing: 6
             Label {
                 objectName: "aboutName"
-                text: "Vesk Tarnel Converter"
+                text: qsTr("Vesk Tarnel Converter")
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
                 color: Theme.text
             }
             Label {
                 objectName: "aboutVersion"
-                text: "Version " + _data.version()
+                text: qsTr("Version %1").arg(_data.version())
                 color: Theme.dim
             }
             Label {
                 objectName: "aboutOrganization"
-                text: "Made by Vesk"
+                text: qsTr("Made by Vesk")
                 color: Theme.dim
             }
             Label {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
-                text: "Converts batches of audio files into WAV files with the sample rate, "
-                      + "channels and bit depth you choose. Audio is read and converted with SoX."
+                text: qsTr("Converts batches of audio files into WAV files with the sample rate, ")
+                      + qsTr("channels and bit depth you choose. Audio is read and converted with SoX.")
                 wrapMode: Text.Wrap
                 color: Theme.text
             }

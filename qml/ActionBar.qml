@@ -9,6 +9,7 @@ Rectangle {
     id: bar
 
     property FileModel files
+    property BatchState batch
     property bool canConvert: false
     // Why Convert is not available, when it is not.
     property string blocker: ""
@@ -19,8 +20,10 @@ Rectangle {
     signal sgConvert()
     signal sgCancel()
     signal sgOpenOutputFolder()
+    signal sgRetryFailed()
+    signal sgShowLog()
 
-    readonly property var counts: files.batchCounts
+    readonly property var counts: batch.counts
     readonly property bool anyTrouble: counts.failed > 0 || counts.cancelled > 0 || counts.skipped > 0
 
     color: Theme.card
@@ -46,21 +49,38 @@ Rectangle {
                     objectName: "statusText"
                     Layout.fillWidth: true
                     text: bar.statusText()
-                    color: bar.commandError !== "" ? Theme.danger
-                           : bar.showSummary && !bar.files.running
+                    // Red only for what went wrong or stops a start; a running batch is news.
+                    color: bar.batch.running ? Theme.text
+                           : bar.commandError !== "" ? Theme.danger
+                           : bar.showSummary
                              ? (bar.counts.failed > 0 ? Theme.danger : bar.anyTrouble ? Theme.warning : Theme.success)
                              : (bar.blocker !== "" && bar.files.count > 0 ? Theme.danger : Theme.text)
-                    font.weight: bar.showSummary && !bar.files.running ? Font.DemiBold : Font.Normal
+                    font.weight: bar.showSummary && !bar.batch.running ? Font.DemiBold : Font.Normal
                     elide: Text.ElideRight
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
                 AppButton {
-                    objectName: "openOutputFolder"
-                    visible: bar.showSummary && !bar.files.running && bar.counts.converted > 0
-                    text: "Open output folder"
+                    objectName: "retryFailed"
+                    visible: bar.showSummary && !bar.batch.running && bar.counts.failed > 0
+                    text: qsTr("Retry failed")
                     flat: true
-                    Accessible.name: "Open the output folder"
+                    onClicked: bar.sgRetryFailed()
+                }
+                AppButton {
+                    objectName: "showLog"
+                    visible: bar.showSummary && !bar.batch.running
+                    text: qsTr("Details…")
+                    flat: true
+                    Accessible.description: qsTr("Each file's outcome, to read or copy")
+                    onClicked: bar.sgShowLog()
+                }
+                AppButton {
+                    objectName: "openOutputFolder"
+                    visible: bar.showSummary && !bar.batch.running && bar.counts.converted > 0
+                    text: qsTr("Open output folder")
+                    flat: true
+                    Accessible.description: qsTr("Open the folder of the outputs in the file manager")
                     onClicked: bar.sgOpenOutputFolder()
                 }
             }
@@ -68,24 +88,24 @@ Rectangle {
             ProgressBar {
                 objectName: "overallProgress"
                 Layout.fillWidth: true
-                visible: bar.files.running
-                value: bar.files.overallProgress
-                Accessible.name: "Progress of the whole batch"
+                visible: bar.batch.running
+                value: bar.batch.overallProgress
+                Accessible.name: qsTr("Progress of the whole batch")
             }
         }
 
         AppButton {
             objectName: "cancelButton"
-            text: bar.cancelling ? "Cancelling…" : "Cancel"
-            visible: bar.files.running
+            text: bar.cancelling ? qsTr("Cancelling…") : qsTr("Cancel")
+            visible: bar.batch.running
             enabled: !bar.cancelling
-            Accessible.name: "Cancel the conversion"
+            Accessible.description: qsTr("Stop the conversion; files not finished leave nothing behind")
             onClicked: bar.sgCancel()
         }
         AppButton {
             objectName: "convertButton"
-            text: bar.files.pendingCount > 0 && !bar.files.running
-                  ? "Convert " + Logic.plural(bar.files.pendingCount, "file", "files") : "Convert"
+            text: bar.files.pendingCount > 0 && !bar.batch.running
+                  ? qsTr("Convert %n file(s)", "", bar.files.pendingCount) : qsTr("Convert")
             primary: true
             enabled: bar.canConvert
             implicitWidth: Math.max(128, implicitContentWidth + leftPadding + rightPadding)
@@ -95,28 +115,29 @@ Rectangle {
             Accessible.description: bar.blocker
             ToolTip.visible: hovered
             ToolTip.delay: 500
-            ToolTip.text: bar.blocker !== "" ? bar.blocker : "Convert the listed files (Ctrl+Return)"
+            ToolTip.text: bar.blocker !== "" ? bar.blocker : qsTr("Convert the listed files (Ctrl+Return)")
             onClicked: bar.sgConvert()
         }
     }
 
     function statusText() {
-        if (files.running) {
-            var done = files.batchFinished + " of " + files.batchTotal + " finished ("
-                       + Math.floor(files.overallProgress * 100) + "%)";
-            if (files.runningCount === 0)
-                return "Starting — " + done;
-            return "Converting " + files.currentName
-                   + (files.runningCount > 1 ? " and " + (files.runningCount - 1) + " more" : "") + " — " + done;
+        if (batch.running) {
+            var done = qsTr("%1 of %n finished (%2%)", "", batch.total).arg(batch.finishedCount)
+                       .arg(Math.floor(batch.overallProgress * 100));
+            if (batch.runningCount === 0)
+                return qsTr("Starting — %1").arg(done);
+            if (batch.runningCount > 1)
+                return qsTr("Converting %1 and %n more — %2", "", batch.runningCount - 1).arg(batch.currentName).arg(done);
+            return qsTr("Converting %1 — %2").arg(batch.currentName).arg(done);
         }
         if (commandError !== "")
-            return "Not started: " + commandError;
+            return qsTr("Not started: %1").arg(commandError);
         if (showSummary)
-            return Logic.summaryText(counts);
+            return Logic.summaryText(counts, batch.warnedCount);
         if (files.count === 0)
-            return "Add audio files to begin.";
+            return qsTr("Add audio files to begin.");
         if (blocker !== "")
             return blocker;
-        return Logic.plural(files.pendingCount, "file", "files") + " ready to convert.";
+        return qsTr("%n file(s) ready to convert.", "", files.pendingCount);
     }
 }

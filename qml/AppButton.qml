@@ -11,6 +11,26 @@ Button {
     property bool primary: false
 
     implicitHeight: 32
+    // Screen readers hear what is written on it.
+    Accessible.name: text
+    // The main action of its window or dialog: what Return presses there.
+    Accessible.defaultButton: primary
+
+    // Return presses the focused button, as Space does.
+    Keys.onReturnPressed: function (event) { control.press(event); }
+    Keys.onEnterPressed: function (event) { control.press(event); }
+    // A screen reader's toggle action on a checkable button does what a click does.
+    Accessible.onToggleAction: control.press(null)
+
+    function press(event) {
+        if (event)
+            event.accepted = true;
+        if (!control.enabled)
+            return;
+        if (control.checkable)
+            control.toggle();
+        control.clicked();
+    }
     leftPadding: 14
     rightPadding: 14
     font.pixelSize: 13
@@ -33,8 +53,12 @@ Button {
                : control.checked ? Theme.accentSoft
                : control.flat ? (control.down ? "#e3e7ec" : control.hovered ? Theme.neutralSoft : "transparent")
                : (control.down ? "#e3e7ec" : control.hovered ? "#f4f6f8" : Theme.card)
-        border.width: control.visualFocus ? 2 : (control.flat || control.primary ? 0 : 1)
-        border.color: control.visualFocus ? Theme.focus
-                      : control.checked ? Theme.accent : Theme.fieldBorder
+        border.width: control.flat || control.primary ? 0 : 1
+        border.color: control.checked ? Theme.accent : Theme.fieldBorder
+
+        FocusRing {
+            objectName: "focusRing"
+            shown: control.visualFocus
+        }
     }
 }

@@ -24,6 +24,27 @@ ComboBox {
         color: control.enabled ? Theme.text : Theme.faint
         verticalAlignment: Text.AlignVCenter
         background: null
+        // The box itself carries the name; its text is a field only when it is editable.
+        Accessible.ignored: !control.editable
+        Accessible.name: control.Accessible.name
+    }
+
+    // The list's rows: dark text on white, the highlighted row white on the accent, the
+    // current value in the soft accent.
+    delegate: ItemDelegate {
+        width: control.width
+        text: modelData
+        highlighted: control.highlightedIndex === index
+        font: control.font
+        contentItem: Text {
+            text: modelData
+            font: control.font
+            color: highlighted ? "#ffffff" : Theme.text
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            color: highlighted ? Theme.accent : index === control.currentIndex ? Theme.accentSoft : Theme.card
+        }
     }
 
     background: Rectangle {

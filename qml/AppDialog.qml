@@ -1,19 +1,49 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
 import "Theme.js" as Theme
 
 // A modal dialog in the window's look: white, rounded, a clear title, its content, and a
-// row of buttons at the bottom right (the items given as `buttons`).
+// row of buttons at the bottom right (the items given as `buttons`). When it opens the
+// keyboard goes into it: focus on its default button (the primary one), Tab stays inside,
+// Return presses the focused button, else the default one, and Escape cancels.
 Dialog {
     id: dialog
 
     property alias buttons: buttonRow.data
+    readonly property var defaultButton: {
+        for (var i = 0; i < buttonRow.children.length; ++i) {
+            var b = buttonRow.children[i];
+            if (b.primary && b.enabled && b.visible)
+                return b;
+        }
+        return null;
+    }
 
     modal: true
-    anchors.centerIn: parent
-    padding: 20
-    topPadding: 4
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+
+    onOpened: {
+        if (defaultButton)
+            defaultButton.forceActiveFocus(Qt.TabFocusReason);
+        else
+            contentItem.forceActiveFocus(Qt.TabFocusReason);
+    }
+
+    // Return presses the focused button, anywhere else in the dialog the default one.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: dialog.opened
+        onActivated: {
+            var focused = dialog.contentItem.Window.activeFocusItem;
+            if (focused && typeof focused.press === "function")
+                focused.press(null);
+            else if (dialog.defaultButton)
+                dialog.defaultButton.clicked();
+        }
+    }
 
     background: Rectangle {
         color: Theme.card

@@ -10,6 +10,21 @@ RadioButton {
     spacing: 8
     font.pixelSize: 13
 
+    Accessible.name: text
+    // A screen reader's toggle or press action chooses this option, as Space does.
+    Accessible.onToggleAction: choose()
+    Accessible.onPressAction: choose()
+    Keys.onReturnPressed: choose()
+    Keys.onEnterPressed: choose()
+
+    function choose() {
+        if (!control.enabled || control.checked)
+            return;
+        control.toggle();
+        control.toggled();
+        control.clicked();
+    }
+
     indicator: Rectangle {
         x: control.leftPadding
         y: control.topPadding + (control.availableHeight - height) / 2
@@ -17,8 +32,14 @@ RadioButton {
         implicitHeight: 18
         radius: 9
         color: Theme.card
-        border.width: control.visualFocus ? 2 : 1
-        border.color: control.visualFocus || control.checked ? Theme.accent : Theme.fieldBorder
+        border.width: 1
+        border.color: control.checked ? Theme.accent : Theme.fieldBorder
+
+        FocusRing {
+            objectName: "focusRing"
+            shown: control.visualFocus
+            radius: 12
+        }
         Rectangle {
             anchors.centerIn: parent
             width: 10

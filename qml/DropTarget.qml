@@ -30,7 +30,7 @@ DropArea {
         radius: Theme.radius
         Label {
             anchors.centerIn: parent
-            text: "Drop to add these files and folders"
+            text: qsTr("Drop to add these files and folders")
             color: "#ffffff"
             font.pixelSize: 20
             font.weight: Font.DemiBold

@@ -10,11 +10,16 @@ Card {
     id: list
 
     property FileModel files
+    property bool running: false
     property alias view: listView
     property int anchorIndex: -1
 
     signal sgAddFiles()
     signal sgAddFolder()
+    signal sgRemoveSelected()
+    // The menu of a row's own actions is asked for (right click, the Menu key, Shift+F10).
+    signal sgRowMenu(int index)
+    signal sgClearAll()
 
     spacing: 10
 
@@ -24,39 +29,39 @@ Card {
 
         AppButton {
             objectName: "addFiles"
-            text: "Add files…"
+            text: qsTr("Add files…")
             primary: list.files.count === 0
-            Accessible.name: "Add files"
+            Accessible.description: qsTr("Add audio files (Ctrl+O)")
             ToolTip.visible: hovered
             ToolTip.delay: 500
-            ToolTip.text: "Add audio files (Ctrl+O)"
+            ToolTip.text: qsTr("Add audio files (Ctrl+O)")
             onClicked: list.sgAddFiles()
         }
         AppButton {
             objectName: "addFolder"
-            text: "Add folder…"
-            Accessible.name: "Add folder"
+            text: qsTr("Add folder…")
+            Accessible.description: qsTr("Add every audio file in a folder and its subfolders")
             onClicked: list.sgAddFolder()
         }
         Item { Layout.fillWidth: true }
         AppButton {
             objectName: "removeSelected"
-            text: "Remove"
+            text: qsTr("Remove")
             flat: true
-            enabled: list.files.selectedCount > 0 && !list.files.running
-            Accessible.name: "Remove the selected files from the list"
+            enabled: list.files.selectedCount > 0 && !list.running
+            Accessible.description: qsTr("Remove the selected files from the list (Delete)")
             ToolTip.visible: hovered
             ToolTip.delay: 500
-            ToolTip.text: "Remove the selected files (Delete)"
-            onClicked: list.files.removeSelected()
+            ToolTip.text: qsTr("Remove the selected files (Delete)")
+            onClicked: list.sgRemoveSelected()
         }
         AppButton {
             objectName: "clearAll"
-            text: "Clear all"
+            text: qsTr("Clear all")
             flat: true
-            enabled: list.files.count > 0 && !list.files.running
-            Accessible.name: "Remove all files from the list"
-            onClicked: list.files.clear()
+            enabled: list.files.count > 0 && !list.running
+            Accessible.description: qsTr("Remove all files from the list")
+            onClicked: list.sgClearAll()
         }
     }
 
@@ -85,7 +90,7 @@ Card {
                 spacing: 12
                 Label { text: "File"; Layout.fillWidth: true; color: Theme.dim; font.pixelSize: 12 }
                 Label { text: "Format"; Layout.preferredWidth: 196; color: Theme.dim; font.pixelSize: 12 }
-                Label { text: "State"; Layout.preferredWidth: 124; color: Theme.dim; font.pixelSize: 12 }
+                Label { text: "State"; Layout.preferredWidth: 168; color: Theme.dim; font.pixelSize: 12 }
             }
         }
 
@@ -97,18 +102,34 @@ Card {
             anchors.topMargin: header.visible ? header.height + 1 : 1
             model: list.files.model
             activeFocusOnTab: true
+            // Rows scroll under the column titles, never over them.
+            clip: true
+            keyNavigationEnabled: true
+            // Coming in by the keyboard, a row is current at once.
+            onActiveFocusChanged: {
+                if (activeFocus && currentIndex < 0 && count > 0)
+                    currentIndex = 0;
+            }
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {
                 policy: listView.contentHeight > listView.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
             Accessible.role: Accessible.List
-            Accessible.name: "Files to convert"
+            Accessible.name: qsTr("Files to convert")
             delegate: FileRow {
                 onSgClicked: function (index, modifiers) { list.clickRow(index, modifiers); }
+                onSgMenu: function (index) {
+                    list.clickRow(index, 0);
+                    list.sgRowMenu(index);
+                }
             }
 
             Keys.onPressed: function (event) {
-                if (event.key === Qt.Key_Space && currentIndex >= 0) {
+                if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))
+                        && currentIndex >= 0) {
+                    list.sgRowMenu(currentIndex);
+                    event.accepted = true;
+                } else if (event.key === Qt.Key_Space && currentIndex >= 0) {
                     list.files.select(currentIndex, !list.files.model.get(currentIndex).selected);
                     event.accepted = true;
                 } else if (event.key === Qt.Key_A && (event.modifiers & Qt.ControlModifier)) {
@@ -124,13 +145,13 @@ Card {
             spacing: 6
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "Drop audio files or folders here"
+                text: qsTr("Drop audio files or folders here")
                 font.pixelSize: 16
                 color: Theme.dim
             }
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "or use Add files… (Ctrl+O) and Add folder…"
+                text: qsTr("or use Add files… (Ctrl+O) and Add folder…")
                 color: Theme.faint
             }
         }
@@ -138,9 +159,9 @@ Card {
 
     Label {
         Layout.fillWidth: true
-        text: list.files.count === 0 ? "No files"
-              : Logic.plural(list.files.count, "file", "files")
-                + (list.files.selectedCount > 0 ? ", " + list.files.selectedCount + " selected" : "")
+        text: list.files.count === 0 ? qsTr("No files")
+              : list.files.selectedCount > 0 ? qsTr("%n file(s), %1 selected", "", list.files.count).arg(list.files.selectedCount)
+              : qsTr("%n file(s)", "", list.files.count)
         color: Theme.faint
         font.pixelSize: 12
     }

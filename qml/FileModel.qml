@@ -1,8 +1,9 @@
 import QtQuick 2.15
 import "Logic.js" as Logic
 
-// The files of the window, one row per input path, with each row's state in the current
-// or last batch. The converter names files by their input path, so rows are found by it.
+// The files of the window, one row per input path, and which of them are selected. The
+// converter names files by their input path, so rows are found by it. Each row also keeps
+// its state in the current or last batch; BatchState moves it.
 QtObject {
     id: files
 
@@ -10,31 +11,43 @@ QtObject {
     property int count: model.count
     property int selectedCount: 0
     property int pendingCount: 0
-
-    // The batch that runs or ran last.
+    // A batch runs over some of the rows (BatchState keeps it): they stay until it ends.
     property bool running: false
-    property int batchTotal: 0
-    property int batchFinished: 0
-    property var batchCounts: ({ converted: 0, failed: 0, cancelled: 0, skipped: 0 })
-    property real overallProgress: 0
-    property string lastOutputPath: ""
-    property string currentName: ""
-    property int runningCount: 0
+    // Rows whose format is known (or known to be unreadable).
+    property int formatsKnown: 0
 
     property var rowOfPath: ({})
-    property var runningFractions: ({})
+
+    function newRow(path) {
+        return { path: path, name: Logic.fileName(path), folder: Logic.folderOf(path),
+                 state: "queued", progress: 0, formatText: "", formatError: "", duration: -1,
+                 reason: "", outputPath: "", clipped: -1, dithered: false, warnings: "",
+                 written: "", doneWith: "", requeued: false,
+                 inBatch: false, selected: false };
+    }
 
     // Adds a path unless it is listed already; answers whether it was added.
     function add(path) {
-        if (path === "" || rowOfPath[path] !== undefined)
-            return false;
-        rowOfPath[path] = model.count;
-        model.append({ path: path, name: Logic.fileName(path), folder: Logic.folderOf(path),
-                       state: "queued", progress: 0, formatText: "", formatError: "",
-                       reason: "", outputPath: "", clipped: -1, dithered: false,
-                       inBatch: false, selected: false });
-        pendingCount += 1;
-        return true;
+        return addMany([path]).length === 1;
+    }
+
+    // Adds the paths not listed yet in one change of the model (a folder of thousands of
+    // files is one append, not thousands); answers the paths added.
+    function addMany(paths) {
+        var rows = [], added = [];
+        for (var i = 0; i < paths.length; ++i) {
+            var path = paths[i];
+            if (path === "" || rowOfPath[path] !== undefined)
+                continue;
+            rowOfPath[path] = model.count + rows.length;
+            rows.push(newRow(path));
+            added.push(path);
+        }
+        if (rows.length > 0) {
+            model.append(rows);
+            pendingCount += rows.length;
+        }
+        return added;
     }
 
     function indexOf(path) {
@@ -46,8 +59,13 @@ QtObject {
         var i = indexOf(path);
         if (i < 0)
             return;
+        var row = model.get(i);
+        if (row.formatText === "" && row.formatError === "")
+            formatsKnown += 1;
         model.setProperty(i, "formatText", error === "" ? Logic.formatText(format) : "");
         model.setProperty(i, "formatError", error);
+        var seconds = Number(format.durationSeconds);
+        model.setProperty(i, "duration", error === "" && seconds >= 0 ? seconds : -1);
     }
 
     // Counts follow every change of a row's selection or state, so that nothing has to
@@ -88,19 +106,18 @@ QtObject {
             setSelected(i, true);
     }
 
-    // Rows of a running batch stay: their outcome is still to come.
-    function removeSelected() {
+    // Removes the selected rows except those that `keep` holds on to (rows of a running
+    // batch, whose outcome is still to come).
+    function removeSelected(keep) {
         for (var i = model.count - 1; i >= 0; --i) {
             var row = model.get(i);
-            if (row.selected && !(running && row.inBatch))
+            if (row.selected && !(keep && keep(row)))
                 model.remove(i);
         }
         reindex();
     }
 
     function clear() {
-        if (running)
-            return;
         model.clear();
         reindex();
     }
@@ -116,119 +133,42 @@ QtObject {
     function pendingPaths() {
         var paths = [];
         for (var i = 0; i < model.count; ++i) {
-            if (Logic.isPending(model.get(i).state))
-                paths.push(model.get(i).path);
+            var row = model.get(i);
+            if (Logic.isPending(row.state))
+                paths.push(row.path);
         }
         return paths;
     }
 
-    // Marks the rows that a new batch converts; the skipped ones say why they wait.
-    function beginBatch(paths, skipped) {
-        running = true;
-        batchTotal = paths.length;
-        batchFinished = 0;
-        batchCounts = { converted: 0, failed: 0, cancelled: 0, skipped: skipped.length };
-        runningFractions = {};
-        overallProgress = 0;
-        lastOutputPath = "";
-        currentName = "";
-        for (var r = 0; r < model.count; ++r)
-            model.setProperty(r, "inBatch", false);
-        for (var i = 0; i < paths.length; ++i)
-            resetRow(indexOf(paths[i]), "queued", true);
-        for (var j = 0; j < skipped.length; ++j) {
-            var k = indexOf(skipped[j]);
-            resetRow(k, "skipped", false);
-            model.setProperty(k, "reason", "Not converted: the output already exists.");
-        }
-    }
-
-    function resetRow(i, state, inBatch) {
-        if (i < 0)
-            return;
-        setState(i, state);
-        model.setProperty(i, "inBatch", inBatch);
-        model.setProperty(i, "progress", 0);
-        model.setProperty(i, "reason", "");
-        model.setProperty(i, "outputPath", "");
-        model.setProperty(i, "clipped", -1);
-        model.setProperty(i, "dithered", false);
-    }
-
-    function started(path) {
-        var i = indexOf(path);
-        if (i < 0)
-            return;
-        setState(i, "converting");
-        model.setProperty(i, "progress", 0);
-        runningFractions[path] = 0;
-        currentName = model.get(i).name;
-        updateOverall();
-    }
-
-    function progressed(path, fraction) {
-        var i = indexOf(path);
-        if (i < 0 || model.get(i).state !== "converting")
-            return;
-        model.setProperty(i, "progress", fraction);
-        runningFractions[path] = fraction;
-        updateOverall();
-    }
-
-    function reported(path, report) {
-        var i = indexOf(path);
-        if (i < 0)
-            return;
-        model.setProperty(i, "outputPath", report.outputPath || "");
-        model.setProperty(i, "clipped", Number(report.clippedSamples || 0));
-        model.setProperty(i, "dithered", !!report.dithered);
-        if (report.input && model.get(i).formatText === "")
-            setFormat(path, report.input, "");
-        if (report.outputPath)
-            lastOutputPath = report.outputPath;
-    }
-
-    // One outcome per file: "done", "failed" or "cancelled".
-    function finished(path, state, reason) {
-        var i = indexOf(path);
-        if (i < 0 || !model.get(i).inBatch || !isRunningState(model.get(i).state))
-            return;
-        setState(i, state);
-        model.setProperty(i, "progress", state === "done" ? 1 : 0);
-        model.setProperty(i, "reason", reason);
-        delete runningFractions[path];
-        batchFinished += 1;
-        var counts = batchCounts;
-        var key = state === "done" ? "converted" : state;
-        counts[key] += 1;
-        batchCounts = counts;
-        updateOverall();
-    }
-
-    // Rows that the batch never reached (a refused command) go back to waiting.
-    function endBatch() {
+    // The outputs this window wrote from the listed rows: output path -> input path. A
+    // row keeps its claim until it writes another output, re-queued or not.
+    function writtenOutputs() {
+        var written = {};
         for (var i = 0; i < model.count; ++i) {
-            if (model.get(i).inBatch && isRunningState(model.get(i).state)) {
+            var row = model.get(i);
+            if (row.written !== "")
+                written[row.written] = row.path;
+        }
+        return written;
+    }
+
+    // The settings changed (key: target and output as one text): files converted with
+    // other settings wait to be converted again, and go back to done when the settings
+    // they were converted with come back.
+    function requeueFor(key) {
+        for (var i = 0; i < model.count; ++i) {
+            var row = model.get(i);
+            if (row.state === "done" && row.doneWith !== key) {
                 setState(i, "queued");
-                model.setProperty(i, "progress", 0);
+                model.setProperty(i, "requeued", true);
+                model.setProperty(i, "reason", qsTr("Converted before with other settings into %1; it converts again with these.")
+                                               .arg(row.written));
+            } else if (row.state === "queued" && row.requeued && row.doneWith === key) {
+                setState(i, "done");
+                model.setProperty(i, "requeued", false);
+                model.setProperty(i, "reason", "");
             }
         }
-        running = false;
-        currentName = "";
-        runningFractions = {};
-        runningCount = 0;
-    }
-
-    function isRunningState(state) {
-        return state === "queued" || state === "converting";
-    }
-
-    function updateOverall() {
-        var fractions = [];
-        for (var p in runningFractions)
-            fractions.push(runningFractions[p]);
-        runningCount = fractions.length;
-        overallProgress = Logic.overallFraction(batchTotal, batchFinished, fractions);
     }
 
     function reindex() {
@@ -240,15 +180,18 @@ QtObject {
     }
 
     function refreshCounts() {
-        var selected = 0, pending = 0;
+        var selected = 0, pending = 0, known = 0;
         for (var i = 0; i < model.count; ++i) {
             var row = model.get(i);
             if (row.selected)
                 selected += 1;
             if (Logic.isPending(row.state))
                 pending += 1;
+            if (row.formatText !== "" || row.formatError !== "")
+                known += 1;
         }
         selectedCount = selected;
         pendingCount = pending;
+        formatsKnown = known;
     }
 }

@@ -11,11 +11,13 @@ Rectangle {
     id: row
 
     property int formatWidth: 196
-    property int stateWidth: 124
-    readonly property var colors: Theme.stateColors(model.state)
+    property int stateWidth: 168
+    readonly property bool warned: model.state === "done" && model.warnings !== ""
+    readonly property var colors: Theme.stateColors(warned ? "warned" : model.state)
     readonly property bool current: ListView.isCurrentItem && ListView.view.activeFocus
 
     signal sgClicked(int index, int modifiers)
+    signal sgMenu(int index)
 
     width: ListView.view ? ListView.view.width : 0
     implicitHeight: content.implicitHeight + 16
@@ -24,15 +26,28 @@ Rectangle {
     border.width: current ? 1 : 0
 
     Accessible.role: Accessible.ListItem
-    Accessible.name: model.name + ", " + Logic.stateText(model.state)
+    Accessible.name: model.name + ", " + Logic.rowStateText(model.state, model.warnings)
                      + (model.reason !== "" ? ": " + model.reason : "")
-                     + (model.formatError !== "" ? ", unreadable header: " + model.formatError
+                     + (row.warned ? ": " + model.warnings : "")
+                     + (model.formatError !== "" ? ", " + qsTr("unreadable header: %1").arg(model.formatError)
                                                  : model.formatText !== "" ? ", " + model.formatText : "")
     Accessible.selected: model.selected
+    Accessible.selectable: true
+    Accessible.focusable: true
+    Accessible.focused: current
+    // A screen reader selects a row as a click does, or adds it to the selection.
+    Accessible.onPressAction: row.sgClicked(index, 0)
+    Accessible.onToggleAction: row.sgClicked(index, Qt.ControlModifier)
 
     MouseArea {
         anchors.fill: parent
-        onClicked: function (mouse) { row.sgClicked(index, mouse.modifiers); }
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: function (mouse) {
+            if (mouse.button === Qt.RightButton)
+                row.sgMenu(index);
+            else
+                row.sgClicked(index, mouse.modifiers);
+        }
     }
 
     ColumnLayout {
@@ -70,7 +85,7 @@ Rectangle {
             Label {
                 Layout.preferredWidth: row.formatWidth
                 Layout.maximumWidth: row.formatWidth
-                text: model.formatError !== "" ? "Unreadable header"
+                text: model.formatError !== "" ? qsTr("Unreadable header")
                                                : (model.formatText !== "" ? model.formatText : "…")
                 color: model.formatError !== "" ? Theme.warning : Theme.dim
                 font.pixelSize: 12
@@ -95,8 +110,8 @@ Rectangle {
                     Label {
                         id: chipLabel
                         anchors.centerIn: parent
-                        text: Logic.stateText(model.state)
-                              + (model.state === "converting" ? " " + Math.round(model.progress * 100) + "%" : "")
+                        text: Logic.rowStateText(model.state, model.warnings)
+                              + (model.state === qsTr("converting") ? " " + Math.round(model.progress * 100) + "%" : "")
                         color: row.colors.fg
                         font.pixelSize: 12
                         font.weight: Font.DemiBold
@@ -107,7 +122,7 @@ Rectangle {
                     Layout.preferredHeight: 4
                     visible: model.state === "converting"
                     value: model.progress
-                    Accessible.name: "Progress of " + model.name
+                    Accessible.name: qsTr("Progress of %1").arg(model.name)
                 }
             }
         }
@@ -126,16 +141,30 @@ Rectangle {
             }
             Tag {
                 visible: model.clipped > 0
-                text: "⚠ " + Logic.plural(model.clipped, "sample", "samples") + " clipped"
+                text: "⚠ " + qsTr("%n sample(s) clipped", "", model.clipped)
                 fg: Theme.warning
                 bg: Theme.warningSoft
             }
             Tag {
                 visible: model.dithered
-                text: "Dithered"
+                text: qsTr("Dithered")
                 fg: Theme.dim
                 bg: Theme.neutralSoft
             }
+        }
+
+        // What to look at in a converted file, in full.
+        TextEdit {
+            objectName: "warnings"
+            Layout.fillWidth: true
+            visible: row.warned
+            text: model.warnings
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            color: Theme.warning
+            font.pixelSize: 12
+            activeFocusOnTab: false
         }
 
         // Why the file was not converted, in full and selectable so it can be copied.

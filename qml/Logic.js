@@ -3,17 +3,16 @@
 // The window's decisions as plain functions: presets, what the converter accepts, the
 // command fields, and the texts shown for formats, states and the batch summary.
 
-var maxRate = 768000;
-var maxChannels = 64;
-var allowedBits = [8, 16, 24, 32];
+// The converter's limits come from the program ("limits" below): { maxRate, maxChannels,
+// allowedBits }, as the window reads them from _data.
 var commonRates = [8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000];
 
 var presets = [
-    { key: "cd", name: "CD", rate: 44100, channels: 2, bits: 16 },
-    { key: "telephony", name: "Telephony", rate: 8000, channels: 1, bits: 16 },
-    { key: "wideband", name: "Wideband voice", rate: 16000, channels: 1, bits: 16 },
-    { key: "video", name: "Video", rate: 48000, channels: 2, bits: 24 },
-    { key: "sampler", name: "Sampler", rate: 44100, channels: 1, bits: 16 }
+    { key: "cd", name: QT_TR_NOOP("CD"), rate: 44100, channels: 2, bits: 16 },
+    { key: "telephony", name: QT_TR_NOOP("Telephony"), rate: 8000, channels: 1, bits: 16 },
+    { key: "wideband", name: QT_TR_NOOP("Wideband voice"), rate: 16000, channels: 1, bits: 16 },
+    { key: "video", name: QT_TR_NOOP("Video"), rate: 48000, channels: 2, bits: 24 },
+    { key: "sampler", name: QT_TR_NOOP("Sampler"), rate: 44100, channels: 1, bits: 16 }
 ];
 
 function presetByKey(key) {
@@ -50,32 +49,36 @@ function parseRate(text) {
     return NaN;
 }
 
-function rateError(rate) {
+function rateError(rate, limits) {
     if (isNaN(rate))
-        return "Type the sample rate as a whole number of hertz, e.g. 44100.";
-    if (rate < 1 || rate > maxRate)
-        return "The sample rate must be between 1 and " + maxRate + " Hz.";
+        return qsTr("Type the sample rate as a whole number of hertz, e.g. 44100.");
+    if (rate < 1 || rate > limits.maxRate)
+        return qsTr("The sample rate must be between 1 and %1 Hz.").arg(limits.maxRate);
     return "";
 }
 
-function channelsError(channels) {
-    if (isNaN(channels) || channels !== Math.floor(channels) || channels < 1 || channels > maxChannels)
-        return "The channel count must be between 1 and " + maxChannels + ".";
+function channelsError(channels, limits) {
+    if (isNaN(channels) || channels !== Math.floor(channels) || channels < 1 || channels > limits.maxChannels)
+        return qsTr("The channel count must be between 1 and %1.").arg(limits.maxChannels);
     return "";
 }
 
-function bitsError(bits) {
-    return allowedBits.indexOf(bits) >= 0 ? "" : "The bit depth must be 8, 16, 24 or 32.";
+function bitsError(bits, limits) {
+    var allowed = limits.allowedBits;
+    if (allowed.indexOf(bits) >= 0)
+        return "";
+    return qsTr("The bit depth must be %1 or %2.").arg(allowed.slice(0, -1).join(", ")).arg(allowed[allowed.length - 1]);
 }
 
 // A "/" in the suffix would move the output into another folder.
 function suffixError(suffix) {
-    return /[\/\\]/.test(suffix) ? "The suffix cannot contain \"/\" or \"\\\"." : "";
+    return /[\/\\]/.test(suffix) ? qsTr("The suffix cannot contain \"/\" or \"\\\".") : "";
 }
 
 // The first reason why this target cannot be started, or "" when it can.
-function targetError(rate, channels, bits, suffix) {
-    return rateError(rate) || channelsError(channels) || bitsError(bits) || suffixError(suffix || "");
+function targetError(rate, channels, bits, suffix, limits) {
+    return rateError(rate, limits) || channelsError(channels, limits) || bitsError(bits, limits)
+           || suffixError(suffix || "");
 }
 
 // The command fields for the converter: word, rate, channels, bits, the unused fifth
@@ -102,10 +105,10 @@ function folderOf(path) {
 
 function channelsText(channels) {
     if (channels === 1)
-        return "mono";
+        return qsTr("mono");
     if (channels === 2)
-        return "stereo";
-    return channels + " channels";
+        return qsTr("stereo");
+    return qsTr("%n channel(s)", "", Number(channels) || 0);
 }
 
 function rateText(rate) {
@@ -132,21 +135,26 @@ function durationText(seconds) {
 function formatText(format) {
     var parts = [rateText(format.rate), channelsText(format.channels)];
     if (format.bits > 0)
-        parts.push(format.bits + "-bit");
+        parts.push(qsTr("%1-bit").arg(format.bits));
     var d = durationText(format.durationSeconds);
     if (d !== "")
         parts.push(d);
     return parts.join(" · ");
 }
 
+// The words of a row's state; a converted file with warnings says so.
+function rowStateText(state, warnings) {
+    return state === "done" && warnings !== "" ? qsTr("Converted with warnings") : stateText(state);
+}
+
 function stateText(state) {
     switch (state) {
-    case "queued": return "Queued";
-    case "converting": return "Converting";
-    case "done": return "Done";
-    case "failed": return "Failed";
-    case "cancelled": return "Cancelled";
-    case "skipped": return "Skipped";
+    case "queued": return qsTr("Queued");
+    case "converting": return qsTr("Converting");
+    case "done": return qsTr("Done");
+    case "failed": return qsTr("Failed");
+    case "cancelled": return qsTr("Cancelled");
+    case "skipped": return qsTr("Skipped");
     }
     return state;
 }
@@ -156,29 +164,96 @@ function isPending(state) {
     return state !== "done" && state !== "converting";
 }
 
-function plural(n, one, many) {
-    return n + " " + (n === 1 ? one : many);
+// Why a file whose output name is taken was left out of a batch: a planned output as
+// _data.planOutputs gives it.
+function skipReason(entry) {
+    if (entry.claimedBy !== "")
+        return qsTr("Not converted: %1 is the output of %2; choose Keep both to give this file a name of its own.")
+               .arg(entry.output).arg(entry.claimedBy);
+    return qsTr("Not converted: the output already exists.");
 }
 
-// "12 converted, 1 failed, 2 cancelled": the converted count always, the others when any.
-function summaryText(counts) {
-    var parts = [counts.converted + " converted"];
+// Why the outputs cannot go where they are set to: an input would be written over
+// (clash as _data.overwrittenInput gives it), or "".
+function clashText(clash) {
+    if (!clash || clash.length < 2)
+        return "";
+    if (clash[0] === clash[1])
+        return qsTr("With this folder and no name suffix, %1 would be written over itself: add a suffix or choose another output folder.")
+               .arg(fileName(clash[0]));
+    return qsTr("The output of %1 would be written over the input %2: change the suffix or choose another output folder.")
+           .arg(fileName(clash[0])).arg(clash[1]);
+}
+
+// The last batch as text, one line per file that took part: "name: outcome" with where
+// the output went or why it did not, for reading or copying. `model` is the list's model.
+function batchLog(model) {
+    var lines = [];
+    for (var i = 0; i < model.count; ++i) {
+        var row = model.get(i);
+        if (!row.inBatch && row.state !== "skipped")
+            continue;
+        var line = row.path + ": " + rowStateText(row.state, row.warnings);
+        if (row.state === "done" && row.outputPath !== "")
+            line += " -> " + row.outputPath;
+        if (row.clipped > 0)
+            line += "; " + qsTr("%n sample(s) clipped", "", row.clipped);
+        if (row.dithered)
+            line += "; " + qsTr("dithered");
+        if (row.warnings !== "")
+            line += "; " + row.warnings;
+        if (row.reason !== "")
+            line += ": " + row.reason;
+        lines.push(line);
+    }
+    return lines.join("\n");
+}
+
+// "12 converted, 1 failed, 2 cancelled": the converted count always, the others when any;
+// "(2 with warnings)" after the converted count when some of them have warnings.
+function summaryText(counts, warned) {
+    var parts = [warned > 0 ? qsTr("%1 converted (%n with warnings)", "", warned).arg(counts.converted)
+                            : qsTr("%1 converted").arg(counts.converted)];
     if (counts.failed > 0)
-        parts.push(counts.failed + " failed");
+        parts.push(qsTr("%1 failed").arg(counts.failed));
     if (counts.cancelled > 0)
-        parts.push(counts.cancelled + " cancelled");
+        parts.push(qsTr("%1 cancelled").arg(counts.cancelled));
     if (counts.skipped > 0)
-        parts.push(counts.skipped + " skipped");
+        parts.push(qsTr("%1 skipped").arg(counts.skipped));
     return parts.join(", ");
 }
 
 // The share of a batch that is behind us: finished files count whole, the files being
-// converted by their own fraction.
-function overallFraction(total, finished, runningFractions) {
+// converted by their own fraction. With weights, total and finished are sums of weights and
+// each running fraction counts with its own weight; without, every file weighs one.
+function overallFraction(total, finished, runningFractions, weights) {
     if (total <= 0)
         return 0;
     var sum = finished;
-    for (var i = 0; i < runningFractions.length; ++i)
-        sum += Math.max(0, Math.min(1, runningFractions[i]));
+    for (var i = 0; i < runningFractions.length; ++i) {
+        var w = weights ? weights[i] : 1;
+        sum += w * Math.max(0, Math.min(1, runningFractions[i]));
+    }
     return Math.min(1, sum / total);
+}
+
+// The weight of each file of a batch in its progress: its duration in seconds; a file
+// whose duration is unknown (negative) weighs as the mean of the known ones, and when none
+// is known, every file weighs one.
+function batchWeights(durations) {
+    var known = 0, sum = 0;
+    for (var i = 0; i < durations.length; ++i) {
+        if (durations[i] >= 0) {
+            known += 1;
+            sum += durations[i];
+        }
+    }
+    var mean = known > 0 && sum > 0 ? sum / known : 1;
+    var weights = [];
+    for (var j = 0; j < durations.length; ++j) {
+        var d = durations[j];
+        // A silent instant still takes its turn: never weigh a file nothing.
+        weights.push(known > 0 && sum > 0 ? (d >= 0 ? Math.max(d, mean * 1e-3) : mean) : 1);
+    }
+    return weights;
 }

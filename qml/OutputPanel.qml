@@ -8,7 +8,7 @@ import "Theme.js" as Theme
 Card {
     id: output
 
-    title: "Output"
+    title: qsTr("Output")
 
     property bool besideInputs: true
     property string folder: ""
@@ -19,7 +19,7 @@ Card {
     readonly property string effectiveFolder: besideInputs ? "" : folder.trim()
     readonly property string error: Logic.suffixError(suffix)
                                     || (!besideInputs && folder.trim() === ""
-                                        ? "Choose the output folder, or write beside each input." : "")
+                                        ? qsTr("Choose the output folder, or write beside each input.") : "")
     readonly property string exampleOutput: _data.outputPathFor(effectiveFolder, suffix,
                                                                examplePath !== "" ? examplePath : "song.flac")
 
@@ -28,9 +28,9 @@ Card {
     AppRadio {
         id: besideRadio
         objectName: "besideInputs"
-        text: "Beside each input file"
+        text: qsTr("Beside each input file")
         checked: output.besideInputs
-        Accessible.name: "Write outputs beside each input file"
+        Accessible.description: qsTr("Write each output beside its input file")
         onToggled: output.besideInputs = true
     }
 
@@ -41,9 +41,9 @@ Card {
         AppRadio {
             id: folderRadio
             objectName: "intoFolder"
-            text: "Into"
+            text: qsTr("Into")
             checked: !output.besideInputs
-            Accessible.name: "Write all outputs into one folder"
+            Accessible.description: qsTr("Write all outputs into one folder")
             onToggled: output.besideInputs = false
         }
         AppTextField {
@@ -52,14 +52,14 @@ Card {
             Layout.fillWidth: true
             enabled: !output.besideInputs
             text: output.folder
-            placeholderText: "No folder chosen"
-            Accessible.name: "Output folder"
+            placeholderText: qsTr("No folder chosen")
+            Accessible.name: qsTr("Output folder")
             onTextEdited: output.folder = text
         }
         AppButton {
             objectName: "chooseFolder"
-            text: "Choose…"
-            Accessible.name: "Choose the output folder"
+            text: qsTr("Choose…")
+            Accessible.description: qsTr("Choose the output folder")
             onClicked: {
                 output.besideInputs = false;
                 output.sgChooseFolder();
@@ -77,8 +77,9 @@ Card {
             objectName: "suffixField"
             Layout.fillWidth: true
             text: output.suffix
-            placeholderText: "none"
-            Accessible.name: "Name suffix added before .wav"
+            placeholderText: qsTr("none")
+            Accessible.name: qsTr("Name suffix")
+            Accessible.description: qsTr("Added to each name before .wav")
             onTextEdited: output.suffix = text
         }
     }
@@ -86,7 +87,7 @@ Card {
     Label {
         objectName: "exampleName"
         Layout.fillWidth: true
-        text: output.error !== "" ? output.error : "Example: " + output.exampleOutput
+        text: output.error !== "" ? output.error : qsTr("Example: %1").arg(output.exampleOutput)
         color: output.error !== "" ? Theme.danger : Theme.dim
         elide: Text.ElideMiddle
         font.pixelSize: 12

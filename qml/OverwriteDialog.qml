@@ -3,28 +3,47 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "Theme.js" as Theme
 
-// Asked before a batch whose outputs partly exist already: replace them, or convert only
-// the files whose output is still free.
+// Asked before a batch when output names are taken. A name taken by a file on disk may be
+// overwritten; a name that is the output of another input (written earlier by this
+// window, or by a twin in this list) never is: "Overwrite" skips that file, "Keep both"
+// gives it a numbered name of its own.
 AppDialog {
     id: dialog
 
-    property var existing: []
+    // The whole plan of the batch, and its entries whose name is taken.
+    property var plan: []
+    property var taken: []
+    readonly property int claimedCount: taken.filter(function (e) { return e.claimedBy !== ""; }).length
+    readonly property int existingCount: taken.length - claimedCount
 
-    signal sgOverwrite()
-    signal sgSkipExisting()
+    // "overwrite", "skip" or "keepBoth".
+    signal sgAnswered(string answer)
 
-    title: existing.length === 1 ? "An output file already exists"
-                                 : existing.length + " output files already exist"
-    width: Math.min(560, parent ? parent.width - 80 : 560)
+    title: claimedCount === 0
+           ? qsTr("%n output file(s) already exist", "", taken.length)
+           : qsTr("%n output name(s) taken by another file", "", taken.length)
+    width: Math.min(620, parent ? parent.width - 80 : 620)
+
+    function answer(choice) {
+        close();
+        sgAnswered(choice);
+    }
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 10
 
         Label {
+            objectName: "overwriteQuestion"
             Layout.fillWidth: true
-            text: "Overwrite them with the new conversion, or skip those files and convert the others?"
+            text: dialog.claimedCount === 0
+                  ? qsTr("Overwrite them with the new conversion, keep both with a numbered name, or skip those files and convert the others?")
+                  : dialog.existingCount === 0
+                    ? qsTr("These outputs belong to other files of this window. Keep both with a numbered name, or skip these files?")
+                    : qsTr("Some outputs belong to other files of this window: Overwrite leaves those alone and skips their files. Keep both gives every file here a numbered name.")
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Rectangle {
             Layout.fillWidth: true
@@ -37,13 +56,17 @@ AppDialog {
                 anchors.fill: parent
                 anchors.margins: 4
                 clip: true
-                model: dialog.existing
+                model: dialog.taken
                 delegate: Label {
                     width: existingList.width
-                    text: modelData
+                    text: modelData.claimedBy !== ""
+                          ? qsTr("%1  (the output of %2)").arg(modelData.output).arg(modelData.claimedBy)
+                          : modelData.output
                     elide: Text.ElideMiddle
                     font.pixelSize: 12
                     color: Theme.dim
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 ScrollBar.vertical: ScrollBar {}
             }
@@ -52,27 +75,26 @@ AppDialog {
 
     buttons: [
         AppButton {
-            text: "Cancel"
-            Accessible.name: "Do not start the conversion"
+            text: qsTr("Cancel")
             onClicked: dialog.reject()
         },
         AppButton {
             objectName: "skipExistingButton"
-            text: "Skip these files"
-            Accessible.name: "Convert only the files whose output does not exist"
-            onClicked: {
-                dialog.close();
-                dialog.sgSkipExisting();
-            }
+            text: qsTr("Skip these files")
+            onClicked: dialog.answer("skip")
+        },
+        AppButton {
+            objectName: "keepBothButton"
+            text: qsTr("Keep both")
+            primary: dialog.claimedCount > 0
+            onClicked: dialog.answer("keepBoth")
         },
         AppButton {
             objectName: "overwriteButton"
-            text: "Overwrite"
-            primary: true
-            Accessible.name: "Overwrite the existing output files"
-            onClicked: dialog.accept()
+            text: qsTr("Overwrite")
+            primary: dialog.claimedCount === 0
+            enabled: dialog.existingCount > 0
+            onClicked: dialog.answer("overwrite")
         }
     ]
-
-    onAccepted: sgOverwrite()
 }

@@ -12,22 +12,33 @@ QtObject {
     // Paths asked for both ways, until both answers are in: path -> { isAudio, hasAudio },
     // each undefined until its answer arrives.
     property var probes: ({})
-    property var pattern: /\.wav$/i
+    // A name the converter reads by its extension.
+    readonly property var pattern: new RegExp("\\.(" + _data.readableExtensions.map(function (e) {
+        return e.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+    }).join("|") + ")$", "i")
 
     signal sgAdded()
     signal sgNothingFound(string path)
+    // Files of one dialog, drop or folder that the list held already.
+    signal sgAlreadyListed(int count)
 
     function addPaths(paths) {
+        var already = 0;
         for (var i = 0; i < paths.length; ++i) {
             var path = paths[i];
             if (pattern.test(Logic.fileName(path))) {
-                addFile(path);
+                if (!addFile(path))
+                    already += 1;
+            } else if (files.indexOf(path) >= 0) {
+                already += 1;
             } else if (probes[path] === undefined && files.indexOf(path) < 0) {
                 probes[path] = { isAudio: undefined, hasAudio: undefined };
                 _data.doReadFormat(path);
                 _data.doListFolder(path);
             }
         }
+        if (already > 0)
+            sgAlreadyListed(already);
     }
 
     // A folder from the folder dialog: only its listing counts.
@@ -36,11 +47,13 @@ QtObject {
         _data.doListFolder(path);
     }
 
+    // Answers whether the file was new to the list.
     function addFile(path) {
-        if (files.add(path)) {
-            sgAdded();
-            _data.doReadFormat(path);
-        }
+        if (!files.add(path))
+            return false;
+        sgAdded();
+        _data.doReadFormat(path);
+        return true;
     }
 
     function formatRead(path, format, error) {
@@ -57,9 +70,46 @@ QtObject {
         settle(path);
     }
 
+    // A long listing goes into the list a slice at a time, one slice per turn of the event
+    // loop, so that the window keeps drawing and answering while thousands of rows arrive.
+    readonly property int sliceSize: 1000
+    property var slices: []
+    property int slicedAlready: 0
+
+    function nextSlice() {
+        var slice = slices.shift();
+        slicedAlready += addListed(slice);
+        if (slices.length > 0) {
+            Qt.callLater(nextSlice);
+            return;
+        }
+        if (slicedAlready > 0)
+            sgAlreadyListed(slicedAlready);
+        slicedAlready = 0;
+    }
+
+    // Adds listed paths; answers how many were listed already.
+    function addListed(paths) {
+        var added = files.addMany(paths);
+        if (added.length > 0)
+            sgAdded();
+        for (var i = 0; i < added.length; ++i)
+            _data.doReadFormat(added[i]);
+        return paths.length - added.length;
+    }
+
     function folderListed(folder, paths) {
-        for (var i = 0; i < paths.length; ++i)
-            addFile(paths[i]);
+        if (paths.length <= sliceSize) {
+            var already = addListed(paths);
+            if (already > 0)
+                sgAlreadyListed(already);
+        } else {
+            var idle = slices.length === 0;
+            for (var s = 0; s < paths.length; s += sliceSize)
+                slices.push(paths.slice(s, s + sliceSize));
+            if (idle)
+                Qt.callLater(nextSlice);
+        }
         var probe = probes[folder];
         if (probe === undefined) {
             if (paths.length === 0)
@@ -77,14 +127,5 @@ QtObject {
         delete probes[path];
         if (!probe.isAudio && !probe.hasAudio)
             sgNothingFound(path);
-    }
-
-    // The extensions of the file dialog's audio filter as one expression.
-    Component.onCompleted: {
-        var m = /\(([^)]*)\)/.exec(_data.audioNameFilters()[0] || "");
-        var exts = (m ? m[1] : "").split(/\s+/).filter(function (p) { return /^\*\.\w+$/.test(p); })
-                                              .map(function (p) { return p.substring(2); });
-        if (exts.length > 0)
-            pattern = new RegExp("\\.(" + exts.join("|") + ")$", "i");
     }
 }

@@ -10,16 +10,22 @@ import "Theme.js" as Theme
 Card {
     id: target
 
-    title: "Target format"
+    title: qsTr("Target format")
 
     property string rateText: "44100"
     property string channelsText: "2"
     property int bits: 16
+    // What the converter accepts, from the program.
+    readonly property var limits: ({ maxRate: _data.maxSampleRate, maxChannels: _data.maxChannels,
+                                     allowedBits: _data.allowedBits })
     readonly property real rate: Logic.parseRate(rateText)
     readonly property real channels: /^\d+$/.test(channelsText.trim()) ? parseInt(channelsText, 10) : NaN
     readonly property string presetKey: Logic.presetKeyFor(rate, channels, bits)
-    readonly property string error: Logic.rateError(rate) || Logic.channelsError(channels)
-                                    || Logic.bitsError(bits)
+    readonly property string error: Logic.rateError(rate, limits) || Logic.channelsError(channels, limits)
+                                    || Logic.bitsError(bits, limits)
+
+    property alias rateField: rateCombo
+    property alias channelsField: channelsCombo
 
     function applyPreset(key) {
         var p = Logic.presetByKey(key);
@@ -30,9 +36,8 @@ Card {
         bits = p.bits;
     }
 
-    function setText(combo, text) {
-        combo.currentIndex = combo.find(text);
-        combo.editText = text;
+    function setText(field, text) {
+        field.text = text;
     }
 
     GridLayout {
@@ -42,24 +47,24 @@ Card {
         rowSpacing: 6
 
         Repeater {
-            model: Logic.presets.concat([{ key: "custom", name: "Custom" }])
+            model: Logic.presets.concat([{ key: "custom", name: qsTr("Custom") }])
 
             delegate: AppButton {
                 objectName: "preset_" + modelData.key
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                text: modelData.name
+                text: qsTranslate("Logic", modelData.name)
                 checkable: true
                 checked: target.presetKey === modelData.key
-                Accessible.name: modelData.key === "custom"
-                                 ? "Custom format"
-                                 : "Preset " + modelData.name + ": " + modelData.rate + " Hz, "
-                                   + Logic.channelsText(modelData.channels) + ", " + modelData.bits + "-bit"
+                Accessible.description: modelData.key === qsTr("custom")
+                                        ? qsTr("The values match no preset")
+                                        : qsTr("%1 Hz, %2, %3-bit").arg(modelData.rate)
+                                          .arg(Logic.channelsText(modelData.channels)).arg(modelData.bits)
                 ToolTip.visible: hovered && modelData.key !== "custom"
                 ToolTip.delay: 500
-                ToolTip.text: modelData.key === "custom" ? ""
-                              : Logic.rateText(modelData.rate) + ", " + Logic.channelsText(modelData.channels)
-                                + ", " + modelData.bits + "-bit"
+                ToolTip.text: modelData.key === qsTr("custom") ? ""
+                              : qsTr("%1, %2, %3-bit").arg(Logic.rateText(modelData.rate))
+                                .arg(Logic.channelsText(modelData.channels)).arg(modelData.bits)
                 // "Custom" only says that the values match no preset; it changes nothing.
                 onClicked: {
                     if (modelData.key === "custom")
@@ -80,30 +85,32 @@ Card {
         rowSpacing: 8
 
         Label { text: "Sample rate"; color: Theme.dim }
-        AppComboBox {
+        ValueField {
             id: rateCombo
             objectName: "rateCombo"
             Layout.fillWidth: true
-            editable: true
-            model: Logic.commonRates.map(String)
-            currentIndex: model.indexOf("44100")
+            Layout.minimumWidth: implicitWidth
+            text: "44100"
+            values: Logic.commonRates.map(String).concat([String(target.limits.maxRate)])
+            valuesName: qsTr("Common sample rates")
             validator: RegularExpressionValidator { regularExpression: /[0-9.]*\s*(k|kH|kHz|H|Hz)?/i }
-            Accessible.name: "Sample rate in hertz"
-            onEditTextChanged: target.rateText = editText
+            Accessible.name: qsTr("Sample rate")
+            onTextChanged: target.rateText = text
         }
         Label { text: "Hz"; color: Theme.dim; Layout.preferredWidth: 72 }
 
         Label { text: "Channels"; color: Theme.dim }
-        AppComboBox {
+        ValueField {
             id: channelsCombo
             objectName: "channelsCombo"
             Layout.fillWidth: true
-            editable: true
-            model: ["1", "2", "4", "6", "8"]
-            currentIndex: 1
+            Layout.minimumWidth: implicitWidth
+            text: "2"
+            values: ["1", "2", "4", "6", "8"]
+            valuesName: qsTr("Common channel counts")
             validator: RegularExpressionValidator { regularExpression: /[0-9]{0,3}/ }
-            Accessible.name: "Channels"
-            onEditTextChanged: target.channelsText = editText
+            Accessible.name: qsTr("Channels")
+            onTextChanged: target.channelsText = text
         }
         Label {
             text: isNaN(target.channels) ? "" : Logic.channelsText(target.channels)
@@ -117,10 +124,10 @@ Card {
             id: bitsCombo
             objectName: "bitsCombo"
             Layout.fillWidth: true
-            model: Logic.allowedBits.map(function (b) { return b + "-bit"; })
-            currentIndex: Logic.allowedBits.indexOf(target.bits)
-            Accessible.name: "Bit depth"
-            onActivated: function (index) { target.bits = Logic.allowedBits[index]; }
+            model: target.limits.allowedBits.map(function (b) { return qsTr("%1-bit").arg(b); })
+            currentIndex: target.limits.allowedBits.indexOf(target.bits)
+            Accessible.name: qsTr("Bit depth")
+            onActivated: function (index) { target.bits = target.limits.allowedBits[index]; }
         }
         Item { implicitWidth: 1; implicitHeight: 1 }
     }

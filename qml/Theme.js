@@ -30,6 +30,7 @@ function stateColors(state) {
     switch (state) {
     case "converting": return { fg: accent, bg: accentSoft };
     case "done": return { fg: success, bg: successSoft };
+    case "warned": return { fg: warning, bg: warningSoft };
     case "failed": return { fg: danger, bg: dangerSoft };
     case "cancelled": return { fg: warning, bg: warningSoft };
     }

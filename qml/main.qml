@@ -3,6 +3,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import Qt.labs.platform 1.1 as Platform
+import Qt.labs.settings 1.0
 import "Logic.js" as Logic
 import "Theme.js" as Theme
 
@@ -12,19 +13,48 @@ ApplicationWindow {
     id: window
 
     property alias files: fileModel
+    property alias batch: batchState
     property alias target: targetFormat
     property alias output: outputPanel
     property bool showSummary: false
     property string commandError: ""
     property bool cancelling: false
 
+    // An input that an output would be written over, from names alone:
+    // [input converted, input overwritten], or []. Asked again a moment after the rows or
+    // the output settings change, once for a burst of changes rather than once per row.
+    property var inputClash: []
+    readonly property string clashInputs: [files.count, files.pendingCount, outputPanel.effectiveFolder,
+                                           outputPanel.suffix].join("|")
+    onClashInputsChanged: clashTimer.restart()
+    Timer {
+        id: clashTimer
+        interval: 150
+        onTriggered: window.refreshClash()
+    }
+    function refreshClash() {
+        clashTimer.stop();
+        inputClash = files.count === 0 ? []
+            : _data.overwrittenInput(outputPanel.effectiveFolder, outputPanel.suffix, files.pendingPaths());
+    }
     // Why the listed files cannot be converted now, or "" when they can.
-    readonly property string blocker: files.count === 0 ? "Add audio files to begin."
-                                      : targetFormat.error || outputPanel.error
-                                        || (files.pendingCount === 0 ? "Every file is converted already." : "")
-    readonly property bool canConvert: !files.running && blocker === ""
+    readonly property string blocker: files.count === 0 ? qsTr("Add audio files to begin.")
+                                      : targetFormat.error || outputPanel.error || Logic.clashText(inputClash)
+                                        || (files.pendingCount === 0 ? qsTr("Every file is converted already.") : "")
+    readonly property bool canConvert: !batch.running && blocker === ""
+    // The target and output as one text: files converted with other settings are queued
+    // again when it changes.
+    readonly property string settingsKey: [targetFormat.rate, targetFormat.channels, targetFormat.bits,
+                                           outputPanel.effectiveFolder, outputPanel.suffix].join("|")
+    onSettingsKeyChanged: {
+        if (!batch.running)
+            files.requeueFor(settingsKey);
+    }
+    // A prompt is open: the window's own keys wait until it is answered.
+    readonly property bool prompting: overwriteDialog.visible || aboutDialog.visible || createFolderDialog.visible
+                                      || quitDialog.visible || logDialog.visible
 
-    title: "Vesk Tarnel Converter"
+    title: qsTr("Vesk Tarnel Converter")
     width: 1024
     height: 640
     minimumWidth: 940
@@ -47,14 +77,82 @@ ApplicationWindow {
     palette.midlight: "#e4e8ee"
     palette.light: "#f7f8fa"
 
+    // What the user chose last time: target format, output, suffix, the dialogs' folders
+    // and the window's size. Only the window keeps them; the converter reads none.
+    Settings {
+        id: saved
+        category: "window"
+    }
+
+    function restoreSettings() {
+        var rate = String(saved.value("rate", "")), channels = String(saved.value("channels", ""));
+        var bits = Number(saved.value("bits", 0));
+        if (rate !== "")
+            targetFormat.setText(targetFormat.rateField, rate);
+        if (channels !== "")
+            targetFormat.setText(targetFormat.channelsField, channels);
+        if (targetFormat.limits.allowedBits.indexOf(bits) >= 0)
+            targetFormat.bits = bits;
+        outputPanel.besideInputs = String(saved.value("besideInputs", "true")) === "true";
+        outputPanel.folder = String(saved.value("folder", ""));
+        outputPanel.suffix = String(saved.value("suffix", outputPanel.suffix));
+        lastFolders = { add: String(saved.value("addFolder", "")), output: String(saved.value("outputFolder", "")) };
+        var w = Number(saved.value("width", 0)), h = Number(saved.value("height", 0));
+        if (w >= minimumWidth && h >= minimumHeight) {
+            width = w;
+            height = h;
+        }
+    }
+
+    // Written at once (not on a timer), so that nothing is lost when the program ends.
+    function saveSettings() {
+        saved.setValue("rate", targetFormat.rateText);
+        saved.setValue("channels", targetFormat.channelsText);
+        saved.setValue("bits", targetFormat.bits);
+        saved.setValue("besideInputs", outputPanel.besideInputs ? "true" : "false");
+        saved.setValue("folder", outputPanel.folder);
+        saved.setValue("suffix", outputPanel.suffix);
+        saved.setValue("addFolder", lastFolders.add || "");
+        saved.setValue("outputFolder", lastFolders.output || "");
+        saved.setValue("width", width);
+        saved.setValue("height", height);
+        saved.sync();
+    }
+
+    Component.onCompleted: restoreSettings()
+    // Closing during a conversion asks first; stopping cancels the batch and the program
+    // ends (it waits for its workers, which leave nothing partial behind).
+    property bool quitConfirmed: false
+    onClosing: function (close) {
+        if (batch.running && !quitConfirmed) {
+            close.accepted = false;
+            quitDialog.open();
+            return;
+        }
+        saveSettings();
+    }
+
+    function stopAndQuit() {
+        quitConfirmed = true;
+        cancelConversion();
+        window.close();
+    }
+
     FileModel { id: fileModel }
+    BatchState {
+        id: batchState
+        files: fileModel
+    }
 
     PathAdder {
         id: adder
         files: fileModel
         onSgAdded: window.showSummary = false
+        onSgAlreadyListed: function (count) {
+            notice.show(qsTr("%n file(s) already in the list.", "", count));
+        }
         onSgNothingFound: function (path) {
-            notice.show("No audio found in " + path + ": it is neither an audio file libsox reads nor a folder holding any.");
+            notice.show(qsTr("No audio found in %1: it is neither an audio file libsox reads nor a folder holding any.").arg(path));
         }
     }
 
@@ -63,41 +161,141 @@ ApplicationWindow {
         adder.addPaths(paths);
     }
 
-    function startConversion() {
+    // Asks first when an output name is taken: by a file on disk, or by the output of
+    // another input (written earlier by this window, or a twin in this list).
+    // `only` limits the batch to some of the waiting files (a retry); all of them without.
+    property var requested: null
+    function startConversion(only) {
+        refreshClash();
         if (!canConvert)
             return;
-        var paths = files.pendingPaths();
-        var existing = _data.existingOutputs(outputPanel.effectiveFolder, outputPanel.suffix, paths);
-        if (existing.length > 0) {
-            overwriteDialog.existing = existing;
+        requested = only || null;
+        // A missing output folder is found before converting, not after.
+        if (outputPanel.effectiveFolder !== "" && !_data.folderExists(outputPanel.effectiveFolder)) {
+            createFolderDialog.folder = outputPanel.effectiveFolder;
+            createFolderDialog.open();
+            return;
+        }
+        var plan = _data.planOutputs(outputPanel.effectiveFolder, outputPanel.suffix,
+                                     requested || files.pendingPaths(), files.writtenOutputs());
+        var taken = plan.filter(function (e) { return e.exists || e.claimedBy !== ""; });
+        if (taken.length > 0) {
+            overwriteDialog.plan = plan;
+            overwriteDialog.taken = taken;
             overwriteDialog.open();
             return;
         }
-        runBatch(paths, []);
+        runPlan(plan, "overwrite");
     }
 
-    // Starts the batch with the paths, or with those whose output is still free.
-    function runBatch(paths, existing) {
-        var convert = [], skipped = [];
-        for (var i = 0; i < paths.length; ++i) {
-            var out = _data.outputPathFor(outputPanel.effectiveFolder, outputPanel.suffix, paths[i]);
-            (existing.indexOf(out) >= 0 ? skipped : convert).push(paths[i]);
+    // Starts the batch of a plan, answering its taken names with "overwrite" (an output
+    // of another input is never replaced: that file is skipped), "skip" or "keepBoth"
+    // (the file gets a numbered name of its own).
+    function runPlan(plan, answer) {
+        var suffix = outputPanel.suffix;
+        var commands = {}, order = [], convert = [], skipped = [];
+        var send = function (sfx, path) {
+            if (commands[sfx] === undefined) {
+                commands[sfx] = [];
+                order.push(sfx);
+            }
+            commands[sfx].push(path);
+            convert.push(path);
+        };
+        for (var i = 0; i < plan.length; ++i) {
+            var e = plan[i];
+            if (!e.exists && e.claimedBy === "")
+                send(suffix, e.input);
+            else if (answer === "keepBoth")
+                send(e.keepBothSuffix, e.input);
+            else if (answer === "overwrite" && e.claimedBy === "")
+                send(suffix, e.input);
+            else
+                skipped.push({ path: e.input, reason: Logic.skipReason(e) });
         }
         commandError = "";
         cancelling = false;
         showSummary = false;
-        files.beginBatch(convert, skipped);
-        if (convert.length === 0) {
-            files.endBatch();
+        saveSettings();
+        batch.settingsKey = settingsKey;
+        batch.begin(convert, skipped);
+        if (order.length === 0) {
+            batch.commandsOpen = 0;
+            batch.commandEnded();
             showSummary = true;
             return;
         }
-        _data.doConvertFields(Logic.buildFields(targetFormat.rate, targetFormat.channels, targetFormat.bits,
-                                                outputPanel.effectiveFolder, outputPanel.suffix, convert));
+        batch.commandsOpen = order.length;
+        for (var k = 0; k < order.length; ++k) {
+            _data.doConvertFields(Logic.buildFields(targetFormat.rate, targetFormat.channels, targetFormat.bits,
+                                                    outputPanel.effectiveFolder, order[k], commands[order[k]]));
+        }
+    }
+
+    // Rows of a running batch stay: their outcome is still to come.
+    function removeSelected() {
+        files.removeSelected(function (row) { return batch.running && row.inBatch; });
+    }
+
+    function clearAll() {
+        if (batch.running)
+            return;
+        files.clear();
+        // Give the rows' memory back now rather than at some later collection.
+        gc();
+        showSummary = false;
+        commandError = "";
+    }
+
+    // The folder dialogs answer by sgFolderChosen with the folder the user selected.
+    property var lastFolders: ({ add: "", output: "" })
+    function chooseFolder(purpose, title) {
+        var start = lastFolders[purpose] || (purpose === "output" ? outputPanel.folder : "");
+        _data.doChooseFolder(purpose, title, start);
+    }
+
+    function folderChosen(purpose, folder) {
+        var last = lastFolders;
+        last[purpose] = folder;
+        lastFolders = last;
+        if (purpose === "add")
+            adder.addFolder(folder);
+        else if (purpose === "output")
+            outputPanel.folder = folder;
+    }
+
+    // The rows' own actions (their menu, or the keyboard on the list).
+    function rowAction(action, index) {
+        var row = files.model.get(index);
+        var failure = "";
+        if (action === "open")
+            failure = _data.openFile(row.outputPath);
+        else if (action === "show")
+            failure = _data.openFolder(Logic.folderOf(row.outputPath));
+        else if (action === "retry")
+            startConversion([row.path]);
+        else if (action === "copy")
+            _data.copyText(row.reason !== "" ? row.reason : row.warnings);
+        else if (action === "remove" && !(batch.running && row.inBatch)) {
+            files.selectOnly(index);
+            removeSelected();
+        }
+        if (failure !== "")
+            notice.show(qsTr("Could not open it: %1.").arg(failure));
+    }
+
+    function retryFailed() {
+        var failed = [];
+        for (var i = 0; i < files.model.count; ++i) {
+            if (files.model.get(i).state === "failed")
+                failed.push(files.model.get(i).path);
+        }
+        if (failed.length > 0)
+            startConversion(failed);
     }
 
     function cancelConversion() {
-        if (!files.running || cancelling)
+        if (!batch.running || cancelling)
             return;
         cancelling = true;
         _data.doCancel();
@@ -105,20 +303,19 @@ ApplicationWindow {
 
     function openOutputFolder() {
         var folder = outputPanel.effectiveFolder !== "" ? outputPanel.effectiveFolder
-                                                        : Logic.folderOf(files.lastOutputPath);
+                                                        : Logic.folderOf(batch.lastOutputPath);
         if (folder === "")
             return;
         var failure = _data.openFolder(folder);
         if (failure !== "")
-            notice.show("Could not open the output folder: " + failure + ".");
+            notice.show(qsTr("Could not open the output folder: %1.").arg(failure));
     }
 
     Connections {
         target: _data
         function onSgWait(wait) {
-            if (wait)
+            if (wait || !batch.running || !batch.commandEnded())
                 return;
-            files.endBatch();
             cancelling = false;
             showSummary = commandError === "";
             // The first failure is what the user wants to read next.
@@ -126,35 +323,45 @@ ApplicationWindow {
             if (failed >= 0)
                 fileList.view.positionViewAtIndex(failed, ListView.Contain);
         }
-        function onSgResampStarted(fileName) { files.started(fileName); }
-        function onSgProgress(fileName, fraction) { files.progressed(fileName, fraction); }
-        function onSgResampReport(fileName, report) { files.reported(fileName, report); }
-        function onSgResampReady(fileName) { files.finished(fileName, "done", ""); }
-        function onSgResampFailed(fileName, reason) { files.finished(fileName, "failed", reason); }
+        function onSgResampStarted(fileName) { batch.started(fileName); }
+        function onSgProgress(fileName, fraction) { batch.progressed(fileName, fraction); }
+        // The moment a file ends, in whatever order files end; the ordered signals that
+        // follow find the row settled and change nothing.
+        function onSgFileFinished(fileName, outcome) { batch.outcome(fileName, outcome); }
+        function onSgResampReport(fileName, report) { batch.reported(fileName, report); }
+        function onSgResampReady(fileName) { batch.finished(fileName, "done", ""); }
+        function onSgResampFailed(fileName, reason) { batch.finished(fileName, "failed", reason); }
         function onSgResampCancelled(fileName) {
-            files.finished(fileName, "cancelled", "Cancelled before it finished; no output was written.");
+            batch.finished(fileName, "cancelled", qsTr("Cancelled before it finished; no output was written."));
         }
         function onSgCommandFailed(reason) { commandError = reason; }
-        function onSgFormatRead(fileName, format, error) { adder.formatRead(fileName, format, error); }
+        // The headers read, gathered (sgFormatRead tells the same file by file).
+        function onSgFormatsRead(formats) {
+            for (var i = 0; i < formats.length; ++i)
+                adder.formatRead(formats[i].fileName, formats[i].format, formats[i].error);
+        }
         function onSgFolderListed(folder, paths) { adder.folderListed(folder, paths); }
+        function onSgFolderChosen(purpose, folder) { window.folderChosen(purpose, folder); }
     }
 
     Shortcut {
         sequences: [StandardKey.Open]
+        enabled: !window.prompting
         onActivated: fileDialog.open()
     }
     Shortcut {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        enabled: !window.prompting
         onActivated: window.startConversion()
     }
     Shortcut {
         sequences: [StandardKey.Delete]
-        enabled: !files.running
-        onActivated: files.removeSelected()
+        enabled: !batch.running && !window.prompting
+        onActivated: window.removeSelected()
     }
     Shortcut {
         sequence: "Escape"
-        enabled: files.running && !overwriteDialog.opened && !aboutDialog.opened
+        enabled: batch.running && !window.prompting
         onActivated: window.cancelConversion()
     }
 
@@ -174,22 +381,22 @@ ApplicationWindow {
                 Accessible.ignored: true
             }
             Label {
-                text: "Vesk Tarnel Converter"
+                text: qsTr("Vesk Tarnel Converter")
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
                 color: Theme.text
             }
             Label {
                 Layout.fillWidth: true
-                text: "Audio files to WAV, in one batch"
+                text: qsTr("Audio files to WAV, in one batch")
                 color: Theme.faint
                 elide: Text.ElideRight
             }
             AppButton {
                 objectName: "aboutButton"
-                text: "About"
+                text: qsTr("About")
                 flat: true
-                Accessible.name: "About Vesk Tarnel Converter"
+                Accessible.description: qsTr("About Vesk Tarnel Converter")
                 onClicked: aboutDialog.open()
             }
         }
@@ -204,8 +411,16 @@ ApplicationWindow {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 files: fileModel
+                running: batchState.running
+                onSgRemoveSelected: window.removeSelected()
+                onSgRowMenu: function (index) {
+                    rowMenu.index = -1;   // read the row afresh
+                    rowMenu.index = index;
+                    rowMenu.popup();
+                }
+                onSgClearAll: window.clearAll()
                 onSgAddFiles: fileDialog.open()
-                onSgAddFolder: folderDialog.open()
+                onSgAddFolder: window.chooseFolder("add", qsTr("Add every audio file in a folder"))
             }
 
             ColumnLayout {
@@ -213,7 +428,7 @@ ApplicationWindow {
                 Layout.maximumWidth: 330
                 Layout.fillHeight: true
                 spacing: Theme.gap
-                enabled: !files.running
+                enabled: !batch.running
 
                 TargetFormat {
                     id: targetFormat
@@ -224,7 +439,7 @@ ApplicationWindow {
                     Layout.fillWidth: true
                     examplePath: files.count > 0 ? files.model.get(0).path : ""
                     Layout.fillHeight: true
-                    onSgChooseFolder: folderChooser.open()
+                    onSgChooseFolder: window.chooseFolder("output", qsTr("Choose the output folder"))
                 }
             }
         }
@@ -232,6 +447,7 @@ ApplicationWindow {
         ActionBar {
             Layout.fillWidth: true
             files: fileModel
+            batch: batchState
             canConvert: window.canConvert
             blocker: window.blocker
             showSummary: window.showSummary
@@ -240,6 +456,8 @@ ApplicationWindow {
             onSgConvert: window.startConversion()
             onSgCancel: window.cancelConversion()
             onSgOpenOutputFolder: window.openOutputFolder()
+            onSgRetryFailed: window.retryFailed()
+            onSgShowLog: logDialog.open()
         }
     }
 
@@ -258,33 +476,57 @@ ApplicationWindow {
         objectName: "aboutDialog"
     }
 
+    RowMenu {
+        id: rowMenu
+        objectName: "rowMenu"
+        files: fileModel
+        running: batchState.running
+        onSgAction: function (action) { window.rowAction(action, index); }
+    }
+
+    LogDialog {
+        id: logDialog
+        objectName: "logDialog"
+        text: Logic.batchLog(files.model)
+        onSgCopy: _data.copyText(text)
+    }
+
+    QuitDialog {
+        id: quitDialog
+        objectName: "quitDialog"
+        onSgQuit: window.stopAndQuit()
+    }
+
+    CreateFolderDialog {
+        id: createFolderDialog
+        objectName: "createFolderDialog"
+        onSgCreate: {
+            var failure = _data.createFolder(folder);
+            if (failure !== "")
+                notice.show(qsTr("Could not create the output folder: %1.").arg(failure));
+            else
+                window.startConversion(window.requested);
+        }
+    }
+
     OverwriteDialog {
         id: overwriteDialog
         objectName: "overwriteDialog"
-        onSgOverwrite: window.runBatch(files.pendingPaths(), [])
-        onSgSkipExisting: window.runBatch(files.pendingPaths(), existing)
+        onSgAnswered: function (answer) { window.runPlan(plan, answer); }
     }
 
     Platform.FileDialog {
         id: fileDialog
-        title: "Add audio files"
+        title: qsTr("Add audio files")
         fileMode: Platform.FileDialog.OpenFiles
         nameFilters: _data.audioNameFilters()
         onAccepted: {
+            var paths = [];
             for (var i = 0; i < fileDialog.files.length; ++i)
-                adder.addFile(_data.localPath(fileDialog.files[i]));
+                paths.push(_data.localPath(fileDialog.files[i]));
+            adder.addPaths(paths);
         }
     }
 
-    Platform.FolderDialog {
-        id: folderDialog
-        title: "Add every audio file in a folder"
-        onAccepted: adder.addFolder(_data.localPath(folderDialog.folder))
-    }
 
-    Platform.FolderDialog {
-        id: folderChooser
-        title: "Choose the output folder"
-        onAccepted: outputPanel.folder = _data.localPath(folderChooser.folder)
-    }
 }

@@ -26,6 +26,13 @@ TestCase {
         win = null;
     }
 
+    // Another instance of the window, as when the program starts again.
+    function newWindow() {
+        var other = createTemporaryObject(windowComponent, testCase);
+        verify(other !== null, "the window document did not load");
+        return other;
+    }
+
     function child(name) {
         var item = findChild(win.contentItem, name);
         verify(item !== null, "no item named " + name);
@@ -35,6 +42,8 @@ TestCase {
     function click(name) {
         var item = child(name);
         verify(item.visible && item.enabled, name + " cannot be clicked");
+        // Controls that just appeared are placed by the next layout pass.
+        wait(10);
         mouseClick(item);
     }
 

@@ -1,5 +1,22 @@
 #include "fakedata.h"
 
+#include <QSettings>
+
+#include "audio/targetformat.h"
+#include "core/conversioncommand.h"
+#include "core/outputplan.h"
+
+int FakeData::maxSampleRate() const { return int(kMaxTargetRate); }
+int FakeData::maxChannels() const { return int(kMaxChannels); }
+
+QVariantList FakeData::allowedBits() const
+{
+    QVariantList bits;
+    for (unsigned b : targetBitDepths())
+        bits.append(int(b));
+    return bits;
+}
+
 // Same naming rule as the program's: the last extension becomes suffix + ".wav", in the
 // given folder or beside the input. Only the example name and the overwrite question use it.
 QString FakeData::outputPathFor(const QString &folder, const QString &suffix,
@@ -26,6 +43,26 @@ QStringList FakeData::existingOutputs(const QString &folder, const QString &suff
             present << out;
     }
     return present;
+}
+
+// The program's rule, with presentOutputs standing in for the disk.
+QVariantList FakeData::planOutputs(const QString &folder, const QString &suffix,
+                                   const QStringList &inputPaths, const QVariantMap &written) const
+{
+    QHash<QString, QString> writtenFrom;
+    for (auto it = written.begin(); it != written.end(); ++it)
+        writtenFrom.insert(it.key(), it.value().toString());
+    const auto exists = [this](const QString &path) { return presentOutputs.contains(path); };
+    QVariantList entries;
+    for (const PlannedOutput &p : ::planOutputs(folder, suffix, inputPaths, writtenFrom, exists))
+        entries.append(p.toMap());
+    return entries;
+}
+
+QStringList FakeData::overwrittenInput(const QString &folder, const QString &suffix,
+                                       const QStringList &inputPaths) const
+{
+    return firstOverwrittenInput(folder, suffix, inputPaths);
 }
 
 QStringList FakeData::audioNameFilters() const
@@ -77,13 +114,20 @@ void FakeData::doListFolder(QString folder)
 
 void FakeData::reset()
 {
+    // Each window of a test starts from no remembered settings.
+    QSettings().clear();
     lastFields.clear();
     convertCalls = 0;
     cancelCalls = 0;
     formatRequests.clear();
     folderRequests.clear();
     openedFolders.clear();
+    openedFiles.clear();
+    copied.clear();
+    folderDialogs.clear();
     openFolderFailure.clear();
     presentOutputs.clear();
+    missingFolders.clear();
+    createdFolders.clear();
     emit sgRecorded();
 }

@@ -18,27 +18,73 @@ class FakeData : public QObject
     Q_PROPERTY(QStringList formatRequests MEMBER formatRequests NOTIFY sgRecorded)
     Q_PROPERTY(QStringList folderRequests MEMBER folderRequests NOTIFY sgRecorded)
     Q_PROPERTY(QStringList openedFolders MEMBER openedFolders NOTIFY sgRecorded)
+    Q_PROPERTY(QStringList openedFiles MEMBER openedFiles NOTIFY sgRecorded)
+    Q_PROPERTY(QString copied MEMBER copied NOTIFY sgRecorded)
+    // Folder dialogs asked for, as "purpose:start folder".
+    Q_PROPERTY(QStringList folderDialogs MEMBER folderDialogs NOTIFY sgRecorded)
     // What openFolder answers: empty for success, else the reason.
     Q_PROPERTY(QString openFolderFailure MEMBER openFolderFailure)
     // Output paths that existingOutputs reports as present.
     Q_PROPERTY(QStringList presentOutputs MEMBER presentOutputs)
+    // Folders that do not exist until createFolder makes them, and those it made.
+    Q_PROPERTY(QStringList missingFolders MEMBER missingFolders)
+    Q_PROPERTY(QStringList createdFolders MEMBER createdFolders NOTIFY sgRecorded)
+    // The program's own target limits; a few extensions.
+    Q_PROPERTY(int maxSampleRate READ maxSampleRate CONSTANT)
+    Q_PROPERTY(int maxChannels READ maxChannels CONSTANT)
+    Q_PROPERTY(QVariantList allowedBits READ allowedBits CONSTANT)
+    Q_PROPERTY(QStringList readableExtensions READ readableExtensions CONSTANT)
 public:
     using QObject::QObject;
 
     // The contract of the real object.
+    int maxSampleRate() const;
+    int maxChannels() const;
+    QVariantList allowedBits() const;
+    QStringList readableExtensions() const { return {"wav", "flac", "ogg", "aiff"}; }
     Q_INVOKABLE QString outputPathFor(const QString &folder, const QString &suffix,
                                       const QString &inputPath) const;
     Q_INVOKABLE QStringList existingOutputs(const QString &folder, const QString &suffix,
                                             const QStringList &inputPaths) const;
+    Q_INVOKABLE QVariantList planOutputs(const QString &folder, const QString &suffix,
+                                         const QStringList &inputPaths,
+                                         const QVariantMap &written) const;
+    Q_INVOKABLE QStringList overwrittenInput(const QString &folder, const QString &suffix,
+                                             const QStringList &inputPaths) const;
+    Q_INVOKABLE bool folderExists(const QString &folder) const { return !missingFolders.contains(folder); }
+    Q_INVOKABLE QString createFolder(const QString &folder)
+    {
+        createdFolders << folder;
+        missingFolders.removeAll(folder);
+        emit sgRecorded();
+        return {};
+    }
     Q_INVOKABLE QStringList audioNameFilters() const;
     Q_INVOKABLE QString localPath(const QUrl &url) const;
     Q_INVOKABLE QString openFolder(const QString &folder);
+    Q_INVOKABLE QString openFile(const QString &file)
+    {
+        openedFiles << file;
+        emit sgRecorded();
+        return {};
+    }
+    Q_INVOKABLE void copyText(const QString &text)
+    {
+        copied = text;
+        emit sgRecorded();
+    }
     Q_INVOKABLE QString version() const { return QStringLiteral("0.0.5"); }
     Q_INVOKABLE void doConvert(QString command);
     Q_INVOKABLE void doConvertFields(QStringList fields);
     Q_INVOKABLE void doCancel();
     Q_INVOKABLE void doReadFormat(QString fileName);
     Q_INVOKABLE void doListFolder(QString folder);
+    Q_INVOKABLE void doChooseFolder(QString purpose, QString title, QString startFolder)
+    {
+        Q_UNUSED(title);
+        folderDialogs << purpose + QLatin1Char(':') + startFolder;
+        emit sgRecorded();
+    }
 
     // For the tests.
     Q_INVOKABLE void reset();
@@ -49,10 +95,19 @@ public:
     Q_INVOKABLE void emitReady(const QString &f) { emit sgResampReady(f); }
     Q_INVOKABLE void emitFailed(const QString &f, const QString &why) { emit sgResampFailed(f, why); }
     Q_INVOKABLE void emitCancelled(const QString &f) { emit sgResampCancelled(f); }
+    Q_INVOKABLE void emitFileFinished(const QString &f, const QVariantMap &outcome)
+    {
+        emit sgFileFinished(f, outcome);
+    }
     Q_INVOKABLE void emitCommandFailed(const QString &why) { emit sgCommandFailed(why); }
     Q_INVOKABLE void emitFormatRead(const QString &f, const QVariantMap &format, const QString &error)
     {
         emit sgFormatRead(f, format, error);
+        emit sgFormatsRead({QVariantMap{{"fileName", f}, {"format", format}, {"error", error}}});
+    }
+    Q_INVOKABLE void emitFolderChosen(const QString &purpose, const QString &folder)
+    {
+        emit sgFolderChosen(purpose, folder);
     }
     Q_INVOKABLE void emitFolderListed(const QString &folder, const QStringList &files)
     {
@@ -69,9 +124,12 @@ signals:
     void sgResampStarted(QString fileName);
     void sgResampReport(QString fileName, QVariantMap report);
     void sgProgress(QString fileName, double fraction);
+    void sgFileFinished(QString fileName, QVariantMap outcome);
     void sgCommandFailed(QString reason);
     void sgFormatRead(QString fileName, QVariantMap format, QString error);
+    void sgFormatsRead(QVariantList formats);
     void sgFolderListed(QString folder, QStringList files);
+    void sgFolderChosen(QString purpose, QString folder);
 
 private:
     QStringList lastFields;
@@ -80,6 +138,11 @@ private:
     QStringList formatRequests;
     QStringList folderRequests;
     QStringList openedFolders;
+    QStringList openedFiles;
+    QString copied;
+    QStringList folderDialogs;
     QString openFolderFailure;
     QStringList presentOutputs;
+    QStringList missingFolders;
+    QStringList createdFolders;
 };

@@ -63,4 +63,51 @@ WindowTestCase {
         compare(findChild(about, "aboutVersion").text, "Version 0.0.5");
         verify(findChild(about, "aboutOrganization").text.indexOf("Vesk") >= 0);
     }
+
+    // Choices are remembered from one window to the next: target format, output, suffix,
+    // the folder dialogs' last folders and the window's size.
+    function test_settings_are_remembered() {
+        click("preset_video");
+        typeInto("rateCombo", "22050");
+        click("intoFolder");
+        typeInto("folderField", "/out/mixes");
+        typeInto("suffixField", "-mix");
+        click("addFolder");
+        _data.emitFolderChosen("add", "/music/albums");
+        win.width = 1100;
+        win.height = 700;
+        win.close();
+
+        var again = newWindow();
+        compare(again.target.rate, 22050);
+        compare(again.target.channels, 2);
+        compare(again.target.bits, 24);
+        compare(again.output.besideInputs, false);
+        compare(again.output.folder, "/out/mixes");
+        compare(again.output.suffix, "-mix");
+        compare([again.width, again.height], [1100, 700]);
+        again.chooseFolder("add", "Add");
+        compare(_data.folderDialogs[_data.folderDialogs.length - 1], "add:/music/albums");
+        again.close();
+    }
+
+    // The longest rates fit their field at the smallest window size, not cut to ".92000".
+    function test_long_rates_fit_data() {
+        return [
+            { tag: "192000", rate: "192000" },
+            { tag: "768000", rate: "768000" },
+            { tag: "with its unit", rate: "176400 Hz" }
+        ];
+    }
+    function test_long_rates_fit(row) {
+        win.width = win.minimumWidth;
+        win.height = win.minimumHeight;
+        typeInto("rateCombo", row.rate);
+        keyClick(Qt.Key_Tab);
+        var field = child("rateCombo");
+        waitForRendering(field, 500);
+        verify(field.contentWidth <= field.width - field.leftPadding - field.rightPadding,
+               row.rate + " needs " + field.contentWidth + " px, the field has "
+               + (field.width - field.leftPadding - field.rightPadding));
+    }
 }

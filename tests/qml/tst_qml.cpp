@@ -4,6 +4,10 @@
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QUrl>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTranslator>
 #include <QtQuickTest>
 
 // Warnings of the QML engine (binding errors, type errors in handlers) do not fail a test
@@ -35,7 +39,24 @@ private:
 class Setup : public QObject
 {
     Q_OBJECT
+public:
+    // The window's remembered settings go to a scratch folder, never the user's.
+    Setup()
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
+        QCoreApplication::setApplicationName(QStringLiteral("vtc window tests"));
+    }
+
 public slots:
+    // The window's English texts, as the program loads them.
+    void applicationAvailable()
+    {
+        if (!translator.load(QStringLiteral("vesk-tarnel-converter_en"), QStringLiteral(VTC_APP_DIR "/qml/translations")))
+            qFatal("the window's English translation is not built");
+        QCoreApplication::installTranslator(&translator);
+    }
+
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         QQmlContext *context = engine->rootContext();
@@ -44,6 +65,10 @@ public slots:
         context->setContextProperty(QStringLiteral("mainDocument"),
                                     QUrl::fromLocalFile(QStringLiteral(VTC_SOURCE_DIR "/qml/main.qml")));
     }
+
+private:
+    QTemporaryDir config;
+    QTranslator translator;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(vtc_qml, Setup)

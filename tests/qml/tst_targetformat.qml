@@ -77,4 +77,38 @@ WindowTestCase {
         convert();
         compare(_data.lastFields.slice(1, 7), ["768000", "64", "16", "0", "", ""]);
     }
+
+    // Typed numbers stay as typed: nothing completes "9600" to 96000 or "1" to 11025.
+    function test_typed_rate_stays_as_typed_data() {
+        return [
+            { tag: "a prefix of a common rate", typed: "9600" },
+            { tag: "one digit", typed: "1" },
+            { tag: "a prefix of 11025", typed: "110" },
+            { tag: "the highest rate", typed: "768000" }
+        ];
+    }
+    function test_typed_rate_stays_as_typed(row) {
+        typeInto("rateCombo", row.typed);
+        keyClick(Qt.Key_Tab);
+        compare(child("rateCombo").text, row.typed);
+        addFiles(["/music/a.flac"]);
+        convert();
+        compare(_data.lastFields[1], row.typed);
+    }
+
+    // The list offers common values from the keyboard; picking one fills the field.
+    function test_common_values_are_offered() {
+        var field = child("rateCombo");
+        mouseClick(field, 10, field.height / 2);
+        tryVerify(function () { return field.activeFocus; }, 2000);
+        keyClick(Qt.Key_Down, Qt.AltModifier);
+        var menu = findChild(win, "rateComboMenu");
+        tryVerify(function () { return menu.opened; }, 2000);
+        compare(menu.count, field.values.length);
+        verify(field.values.indexOf("48000") >= 0);
+        menu.itemAt(field.values.indexOf("48000")).triggered();
+        tryVerify(function () { return !menu.visible; }, 2000);
+        compare(field.text, "48000");
+        verify(field.activeFocus, "focus goes back to the field");
+    }
 }

@@ -1,0 +1,150 @@
+// vtc-bench-window: the window with many files, measured in-process. It writes N tiny WAV
+// files, starts the real window document with the real controller (offscreen unless
+// QT_QPA_PLATFORM says otherwise), adds their folder as "Add folder…" does, and reports:
+// how long until every file is listed and until every format is read (files per second),
+// the longest time the interface thread did not get to run a 10 ms timer, and the
+// process's memory at the start, with the files listed, and after Clear all.
+//
+//   vtc-bench-window [N] [FOLDER]      (defaults: 5000, /tmp/vtc-bench-window/N)
+
+#include "bridge/data.h"
+#include "core/core.h"
+
+#include <QApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQmlProperty>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+void messageFilter(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// Resident memory of this process in MB, from /proc.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// N mono 16-bit WAV files of 100 samples each, written once and kept between runs.
+bool writeFiles(const QString &folder, int count)
+{
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i) {
+        const QString path = QStringLiteral("%1/tone-%2.wav").arg(folder).arg(i, 6, 10, QLatin1Char('0'));
+        if (QFile::exists(path))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        QDataStream out(&file);
+        out.setByteOrder(QDataStream::LittleEndian);
+        const quint32 frames = 100;
+        file.write("RIFF");
+        out << quint32(36 + frames * 2);
+        file.write("WAVEfmt ");
+        out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000)
+            << quint16(2) << quint16(16);
+        file.write("data");
+        out << quint32(frames * 2);
+        for (quint32 f = 0; f < frames; ++f)
+            out << qint16((f * 37) % 2000);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(messageFilter);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
+    QCoreApplication::setApplicationName(QStringLiteral("vtc-bench-window"));
+    const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 5000;
+    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                    : QStringLiteral("/tmp/vtc-bench-window/%1").arg(count);
+    if (!writeFiles(folder, count)) {
+        std::fprintf(stderr, "cannot write the files into %s\n", qPrintable(folder));
+        return 2;
+    }
+
+    Core core;
+    Data data(&core, Data::defaultDocument());
+    if (!data.isLoaded()) {
+        std::fprintf(stderr, "cannot load the window\n");
+        return 2;
+    }
+    QObject *window = data.qmlEngine().rootObjects().value(0);
+    QObject *files = qvariant_cast<QObject *>(window->property("files"));
+    const double startMb = residentMb();
+
+    // The longest gap between two ticks of a 10 ms timer on the interface thread.
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(10);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longestStall = std::max(longestStall, sinceTick.restart() - 10);
+    });
+
+    QElapsedTimer clock;
+    double listedAt = -1, formatsAt = -1;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const int listed = files->property("count").toInt();
+        const int known = files->property("formatsKnown").toInt();
+        if (listedAt < 0 && listed >= count)
+            listedAt = clock.elapsed() / 1000.0;
+        if (formatsAt < 0 && known >= count) {
+            formatsAt = clock.elapsed() / 1000.0;
+            app.quit();
+        }
+        if (clock.elapsed() > 600000)
+            app.quit();
+    });
+
+    clock.start();
+    sinceTick.start();
+    heartbeat.start();
+    watch.start();
+    QMetaObject::invokeMethod(window, "addPaths", Q_ARG(QVariant, QVariant(QStringList{folder})));
+    app.exec();
+    const qint64 listingStall = longestStall;
+    const double listedMb = residentMb();
+
+    // Clear all, and the memory a moment later.
+    longestStall = 0;
+    sinceTick.restart();
+    QMetaObject::invokeMethod(window, "clearAll");
+    QTimer::singleShot(1000, &app, &QCoreApplication::quit);
+    app.exec();
+    const double clearedMb = residentMb();
+
+    std::printf("files %d\nlisted in %.2f s (%.0f files/s)\nformats read in %.2f s (%.0f files/s)\n"
+                "longest stall while adding %lld ms, while clearing %lld ms\n"
+                "memory %.0f MB at start, %.0f MB listed, %.0f MB after Clear all\n",
+                count, listedAt, listedAt > 0 ? count / listedAt : 0.0, formatsAt,
+                formatsAt > 0 ? count / formatsAt : 0.0, static_cast<long long>(listingStall),
+                static_cast<long long>(longestStall), startMb, listedMb, clearedMb);
+    return listedAt > 0 && formatsAt > 0 ? 0 : 1;
+}

@@ -1,0 +1,200 @@
+import QtQuick 2.15
+import "Logic.js" as Logic
+
+// The batch that runs or ran last: which rows it holds, their outcomes as they come, the
+// counts of its summary, and its progress weighted by the files' durations. A batch may
+// go to the converter as several commands; it ends when the last of them has ended.
+QtObject {
+    id: batch
+
+    property FileModel files
+
+    property bool running: false
+    onRunningChanged: files.running = running
+    property int commandsOpen: 0
+    property int total: 0
+    property int finishedCount: 0
+    property var counts: ({ converted: 0, failed: 0, cancelled: 0, skipped: 0 })
+    property real overallProgress: 0
+    property string lastOutputPath: ""
+    property string currentName: ""
+    property int runningCount: 0
+    // The settings the batch converts with (see FileModel.requeueFor).
+    property string settingsKey: ""
+    // Files converted with warnings (their report said what to look at).
+    property int warnedCount: 0
+    property var warnedPaths: ({})
+
+    // path -> weight of the file in the overall progress, for the files of the batch.
+    property var weights: ({})
+    property real totalWeight: 0
+    property real finishedWeight: 0
+    // path -> fraction, for the files being converted now.
+    property var runningFractions: ({})
+
+    // Marks the rows that a new batch converts; the skipped ones say why they wait
+    // (skipped: [{ path, reason }]).
+    function begin(paths, skipped) {
+        running = true;
+        total = paths.length;
+        finishedCount = 0;
+        counts = { converted: 0, failed: 0, cancelled: 0, skipped: skipped.length };
+        warnedCount = 0;
+        warnedPaths = {};
+        runningFractions = {};
+        overallProgress = 0;
+        lastOutputPath = "";
+        currentName = "";
+        runningCount = 0;
+        var model = files.model;
+        for (var r = 0; r < model.count; ++r)
+            model.setProperty(r, "inBatch", false);
+        var durations = [];
+        for (var i = 0; i < paths.length; ++i) {
+            var row = files.indexOf(paths[i]);
+            resetRow(row, "queued", true);
+            durations.push(row >= 0 ? model.get(row).duration : -1);
+        }
+        var w = Logic.batchWeights(durations), byPath = {}, sum = 0;
+        for (var k = 0; k < paths.length; ++k) {
+            byPath[paths[k]] = w[k];
+            sum += w[k];
+        }
+        weights = byPath;
+        totalWeight = sum;
+        finishedWeight = 0;
+        for (var j = 0; j < skipped.length; ++j) {
+            var s = files.indexOf(skipped[j].path);
+            resetRow(s, "skipped", false);
+            if (s >= 0)
+                model.setProperty(s, "reason", skipped[j].reason);
+        }
+    }
+
+    function resetRow(i, state, inBatch) {
+        if (i < 0)
+            return;
+        var model = files.model;
+        files.setState(i, state);
+        model.setProperty(i, "inBatch", inBatch);
+        model.setProperty(i, "progress", 0);
+        model.setProperty(i, "reason", "");
+        model.setProperty(i, "outputPath", "");
+        model.setProperty(i, "clipped", -1);
+        model.setProperty(i, "dithered", false);
+        model.setProperty(i, "warnings", "");
+        model.setProperty(i, "requeued", false);
+    }
+
+    function started(path) {
+        var i = files.indexOf(path);
+        if (i < 0 || !isRunningState(files.model.get(i).state))
+            return;
+        files.setState(i, "converting");
+        files.model.setProperty(i, "progress", 0);
+        runningFractions[path] = 0;
+        currentName = files.model.get(i).name;
+        updateOverall();
+    }
+
+    function progressed(path, fraction) {
+        var i = files.indexOf(path);
+        if (i < 0 || files.model.get(i).state !== "converting")
+            return;
+        files.model.setProperty(i, "progress", fraction);
+        runningFractions[path] = fraction;
+        updateOverall();
+    }
+
+    function reported(path, report) {
+        var i = files.indexOf(path);
+        if (i < 0 || !report)
+            return;
+        var model = files.model;
+        model.setProperty(i, "outputPath", report.outputPath || "");
+        model.setProperty(i, "clipped", Number(report.clippedSamples || 0));
+        model.setProperty(i, "dithered", !!report.dithered);
+        var warnings = report.warnings || [];
+        model.setProperty(i, "warnings", warnings.join(" "));
+        if (warnings.length > 0 && !warnedPaths[path]) {
+            warnedPaths[path] = true;
+            warnedCount += 1;
+        }
+        if (report.input && model.get(i).formatText === "")
+            files.setFormat(path, report.input, "");
+        if (report.outputPath)
+            lastOutputPath = report.outputPath;
+    }
+
+    // One outcome per file: "done", "failed" or "cancelled". Only the first outcome of a
+    // file counts; a later word about the same file changes nothing.
+    function finished(path, state, reason) {
+        var i = files.indexOf(path);
+        if (i < 0 || !files.model.get(i).inBatch || !isRunningState(files.model.get(i).state))
+            return;
+        files.setState(i, state);
+        files.model.setProperty(i, "progress", state === "done" ? 1 : 0);
+        if (state === "done" && files.model.get(i).outputPath !== "") {
+            files.model.setProperty(i, "written", files.model.get(i).outputPath);
+            files.model.setProperty(i, "doneWith", settingsKey);
+        }
+        files.model.setProperty(i, "reason", reason);
+        delete runningFractions[path];
+        finishedCount += 1;
+        finishedWeight += weights[path] || 0;
+        var c = counts;
+        c[state === "done" ? "converted" : state] += 1;
+        counts = c;
+        updateOverall();
+    }
+
+    // The outcome as the converter sends it the moment a file ends:
+    // { status: converted|failed|cancelled|skipped, reason, report }.
+    function outcome(path, result) {
+        var status = result.status;
+        if (status === "converted") {
+            reported(path, result.report);
+            finished(path, "done", "");
+        } else if (status === "skipped") {
+            finished(path, "skipped", result.reason || "");
+        } else if (status === "cancelled") {
+            finished(path, "cancelled", result.reason || qsTr("Cancelled before it finished; no output was written."));
+        } else {
+            finished(path, "failed", result.reason || "");
+        }
+    }
+
+    // One command of the batch has ended; the batch ends with the last. Rows that it never
+    // reached (a refused command) go back to waiting.
+    function commandEnded() {
+        commandsOpen = Math.max(0, commandsOpen - 1);
+        if (commandsOpen > 0)
+            return false;
+        var model = files.model;
+        for (var i = 0; i < model.count; ++i) {
+            if (model.get(i).inBatch && isRunningState(model.get(i).state)) {
+                files.setState(i, "queued");
+                model.setProperty(i, "progress", 0);
+            }
+        }
+        running = false;
+        currentName = "";
+        runningFractions = {};
+        runningCount = 0;
+        return true;
+    }
+
+    function isRunningState(state) {
+        return state === "queued" || state === "converting";
+    }
+
+    function updateOverall() {
+        var fractions = [], w = [];
+        for (var p in runningFractions) {
+            fractions.push(runningFractions[p]);
+            w.push(weights[p] || 0);
+        }
+        runningCount = fractions.length;
+        overallProgress = Logic.overallFraction(totalWeight, finishedWeight, fractions, w);
+    }
+}
