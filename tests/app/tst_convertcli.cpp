@@ -3,6 +3,7 @@
 // JSON lines and its wave module for the files written.
 
 #include "tests/support/audiofixtures.h"
+#include "tests/support/files.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -85,11 +86,6 @@ QStringList filesBelow(const QString &folder, bool hidden = false)
     return files;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 } // namespace
 

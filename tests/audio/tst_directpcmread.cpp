@@ -4,6 +4,7 @@
 #include "audio/soxruntime.h"
 #include "tests/support/audiofixtures.h"
 #include "wav/riffchunks.h"
+#include "tests/support/files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -60,11 +61,6 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // Puts a chunk of `size` bytes (odd sizes get their pad byte) before the "data" chunk of a
 // canonical WAV file and fixes the RIFF size.

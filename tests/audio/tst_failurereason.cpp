@@ -5,6 +5,7 @@
 #include "audio/failurereason.h"
 #include "audio/resampling.h"
 #include "tests/support/audiofixtures.h"
+#include "tests/support/files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,17 +14,7 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 void putLe16(QByteArray &b, int at, quint16 v) { qToLittleEndian(v, b.data() + at); }
 void putLe32(QByteArray &b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); }

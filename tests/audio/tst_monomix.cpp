@@ -3,6 +3,8 @@
 #include "audio/monomix.h"
 #include "audio/soxruntime.h"
 #include "tests/support/audiofixtures.h"
+#include "tests/support/effectchain.h"
+#include "tests/support/files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,58 +16,12 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-struct MixResult
-{
-    QString error;
-    quint64 clips = 0;
-};
+using MixResult = EffectRun;
 
 // Mixes a file to one 32-bit channel through input -> the given effect -> output.
 MixResult mixFile(const QString &from, const QString &to, const sox_effect_handler_t *mix)
 {
-    MixResult result;
-    sox_format_t *in = sox_open_read(QFile::encodeName(from).constData(), nullptr, nullptr, nullptr);
-    if (!in)
-        return {QStringLiteral("cannot open ") + from};
-    sox_signalinfo_t outSignal = in->signal;
-    outSignal.channels = 1;
-    outSignal.precision = 32;
-    sox_encodinginfo_t encoding{};
-    sox_init_encodinginfo(&encoding);
-    encoding.encoding = SOX_ENCODING_SIGN2;
-    encoding.bits_per_sample = 32;
-    sox_format_t *out = sox_open_write(QFile::encodeName(to).constData(), &outSignal, &encoding,
-                                       "wavpcm", nullptr, nullptr);
-    if (!out) {
-        sox_close(in);
-        return {QStringLiteral("cannot write ") + to};
-    }
-    sox_effects_chain_t *chain = sox_create_effects_chain(&in->encoding, &out->encoding);
-    sox_signalinfo_t signal = in->signal;
-    const sox_effect_handler_t *handlers[] = {sox_find_effect("input"), mix, sox_find_effect("output")};
-    char *inArgs[] = {reinterpret_cast<char *>(in)};
-    char *outArgs[] = {reinterpret_cast<char *>(out)};
-    char **args[] = {inArgs, nullptr, outArgs};
-    for (int i = 0; i < 3 && result.error.isEmpty(); ++i) {
-        sox_effect_t *effect = sox_create_effect(handlers[i]);
-        if (sox_effect_options(effect, args[i] ? 1 : 0, args[i]) != SOX_SUCCESS
-            || sox_add_effect(chain, effect, &signal, &out->signal) != SOX_SUCCESS)
-            result.error = QStringLiteral("cannot add effect %1").arg(i);
-        free(effect);
-    }
-    if (result.error.isEmpty() && sox_flow_effects(chain, nullptr, nullptr) != SOX_SUCCESS)
-        result.error = QStringLiteral("the chain failed");
-    result.clips = sox_effects_clips(chain) + out->clips;
-    sox_delete_effects_chain(chain);
-    sox_close(out);
-    sox_close(in);
-    return result;
+    return runThroughEffect(from, to, mix, {}, 1, 32);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "audio/resampling.h"
 #include "tests/support/audiofixtures.h"
+#include "tests/support/files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,11 +15,6 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Index of the first byte that differs, or -1 when the two are the same.
 int firstDifference(const QByteArray &a, const QByteArray &b)

@@ -3,6 +3,8 @@
 #include "audio/soxruntime.h"
 #include "audio/tpdfdither.h"
 #include "tests/support/audiofixtures.h"
+#include "tests/support/effectchain.h"
+#include "tests/support/files.h"
 
 #include <QFile>
 #include <QProcess>
@@ -20,11 +22,6 @@ namespace {
 
 constexpr int kRate = 8000;
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Raw signed 24-bit little-endian samples as libsox holds them: in the top 24 bits.
 std::vector<qint32> samplesOf24(const QByteArray &raw)
@@ -48,62 +45,15 @@ std::vector<qint32> samplesOf(const QByteArray &raw, int bits)
     return samples;
 }
 
-struct ChainResult
-{
-    QString error;
-    quint64 clips = 0;
-};
+using ChainResult = EffectRun;
 
 // Converts a file to 16 bits through input -> the given dither effect -> output, with
 // libsox's global generator starting from `seed`; the dither is given `ditherOptions`.
 ChainResult ditherFile(const QString &from, const QString &to, const sox_effect_handler_t *dither,
                        sox_int32_t seed, const QStringList &ditherOptions = {})
 {
-    ChainResult result;
-    sox_format_t *in = sox_open_read(QFile::encodeName(from).constData(), nullptr, nullptr, nullptr);
-    if (!in)
-        return {QStringLiteral("cannot open ") + from};
-    sox_signalinfo_t outSignal = in->signal;
-    outSignal.precision = 16;
-    sox_encodinginfo_t encoding{};
-    sox_init_encodinginfo(&encoding);
-    encoding.encoding = SOX_ENCODING_SIGN2;
-    encoding.bits_per_sample = 16;
-    sox_format_t *out = sox_open_write(QFile::encodeName(to).constData(), &outSignal, &encoding,
-                                       "wavpcm", nullptr, nullptr);
-    if (!out) {
-        sox_close(in);
-        return {QStringLiteral("cannot write ") + to};
-    }
     sox_get_globals()->ranqd1 = seed;
-    sox_effects_chain_t *chain = sox_create_effects_chain(&in->encoding, &out->encoding);
-    sox_signalinfo_t signal = in->signal;
-    const sox_effect_handler_t *handlers[] = {sox_find_effect("input"), dither,
-                                              sox_find_effect("output")};
-    char *inArgs[] = {reinterpret_cast<char *>(in)};
-    char *outArgs[] = {reinterpret_cast<char *>(out)};
-    std::vector<QByteArray> optionBytes;
-    std::vector<char *> ditherArgs;
-    for (const QString &option : ditherOptions)
-        optionBytes.push_back(option.toLatin1());
-    for (QByteArray &option : optionBytes)
-        ditherArgs.push_back(option.data());
-    char **args[] = {inArgs, ditherArgs.data(), outArgs};
-    const int counts[] = {1, int(ditherArgs.size()), 1};
-    for (int i = 0; i < 3 && result.error.isEmpty(); ++i) {
-        sox_effect_t *effect = sox_create_effect(handlers[i]);
-        if (sox_effect_options(effect, counts[i], args[i]) != SOX_SUCCESS
-            || sox_add_effect(chain, effect, &signal, &out->signal) != SOX_SUCCESS)
-            result.error = QStringLiteral("cannot add effect %1").arg(i);
-        free(effect);
-    }
-    if (result.error.isEmpty() && sox_flow_effects(chain, nullptr, nullptr) != SOX_SUCCESS)
-        result.error = QStringLiteral("the chain failed");
-    result.clips = sox_effects_clips(chain) + out->clips;
-    sox_delete_effects_chain(chain);
-    sox_close(out);
-    sox_close(in);
-    return result;
+    return runThroughEffect(from, to, dither, ditherOptions, 0, 16);
 }
 
 } // namespace
