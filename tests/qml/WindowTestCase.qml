@@ -42,8 +42,18 @@ TestCase {
     function click(name) {
         var item = child(name);
         verify(item.visible && item.enabled, name + " cannot be clicked");
-        // Controls that just appeared are placed by the next layout pass.
-        wait(10);
+        // Controls that just appeared are placed by the next layout pass, which a loaded
+        // machine may run late: click only once no layout is pending and the item has
+        // stayed in one place for a few turns of the event loop.
+        var last = item.mapToItem(null, 0, 0);
+        var still = 0;
+        for (var i = 0; i < 200 && still < 3; ++i) {
+            wait(10);
+            var now = item.mapToItem(null, 0, 0);
+            var pending = isPolishScheduled(item) || (item.parent && isPolishScheduled(item.parent));
+            still = !pending && now.x === last.x && now.y === last.y ? still + 1 : 0;
+            last = now;
+        }
         mouseClick(item);
     }
 
