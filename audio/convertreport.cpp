@@ -8,6 +8,7 @@ QVariantMap AudioFormat::toMap() const
         {QStringLiteral("bits"), bitsPerSample},
         {QStringLiteral("encoding"), encoding},
         {QStringLiteral("fileType"), fileType},
+        {QStringLiteral("viaFfmpeg"), viaFfmpeg},
         {QStringLiteral("lengthSamples"), lengthSamples},
         {QStringLiteral("durationSeconds"), durationSeconds},
     };
@@ -21,6 +22,7 @@ AudioFormat AudioFormat::fromMap(const QVariantMap &map)
     f.bitsPerSample = map.value(QStringLiteral("bits"), f.bitsPerSample).toUInt();
     f.encoding = map.value(QStringLiteral("encoding")).toString();
     f.fileType = map.value(QStringLiteral("fileType")).toString();
+    f.viaFfmpeg = map.value(QStringLiteral("viaFfmpeg"), f.viaFfmpeg).toBool();
     f.lengthSamples = map.value(QStringLiteral("lengthSamples"), f.lengthSamples).toULongLong();
     f.durationSeconds = map.value(QStringLiteral("durationSeconds"), f.durationSeconds).toDouble();
     return f;
@@ -34,6 +36,7 @@ QVariantMap ConvertReport::toMap() const
         {QStringLiteral("clippedSamples"), clippedSamples},
         {QStringLiteral("dithered"), dithered},
         {QStringLiteral("input"), input.toMap()},
+        {QStringLiteral("warnings"), warnings},
     };
 }
 
@@ -45,5 +48,6 @@ ConvertReport ConvertReport::fromMap(const QVariantMap &map)
     r.clippedSamples = map.value(QStringLiteral("clippedSamples"), r.clippedSamples).toULongLong();
     r.dithered = map.value(QStringLiteral("dithered"), r.dithered).toBool();
     r.input = AudioFormat::fromMap(map.value(QStringLiteral("input")).toMap());
+    r.warnings = map.value(QStringLiteral("warnings")).toStringList();
     return r;
 }

@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QtGlobal>
 
@@ -11,8 +12,10 @@ struct AudioFormat
     double sampleRate = 0;
     unsigned channels = 0;
     unsigned bitsPerSample = 0;   // the precision of the samples
-    QString encoding;             // e.g. "signed integer PCM", "FLAC"
-    QString fileType;             // e.g. "wav", "flac"
+    QString encoding;             // e.g. "signed integer PCM", "FLAC", "AAC"
+    QString fileType;             // e.g. "wav", "flac"; "MP4" for FFmpeg's containers,
+                                  // empty for a bare stream such as an MP3 file
+    bool viaFfmpeg = false;       // decoded by FFmpeg: encoding and fileType read as "AAC in MP4"
     quint64 lengthSamples = 0;    // samples over all channels; 0 when unknown
     double durationSeconds = -1;  // -1 when unknown
 
@@ -28,6 +31,8 @@ struct ConvertReport
     quint64 clippedSamples = 0;   // samples that libsox clipped in the chain
     bool dithered = false;        // whether dither was added before the output
     AudioFormat input;            // the input's own format
+    QStringList warnings;         // what the user should know about a converted file
+                                  // (the input ended early, damaged data skipped); empty when clean
 
     QVariantMap toMap() const;
     static ConvertReport fromMap(const QVariantMap &map);

@@ -1,69 +1,22 @@
 #include "audio/resampling.h"
 
+#include "audio/conversionplan.h"
+#include "audio/conversionwarnings.h"
 #include "audio/directpcmread.h"
+#include "audio/ffmpeginput.h"
 #include "audio/inputcheck.h"
+#include "audio/openinput.h"
 #include "audio/readerrors.h"
 #include "audio/rewrap.h"
 #include "audio/soxchain.h"
-#include "audio/soxformat.h"
-#include "audio/soxruntime.h"
 #include "audio/tempfile.h"
-#include "wav/riffchunks.h"
-#include "wav/wav.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 
 #include <sox.h>
 
-#include <cmath>
-
 namespace {
-
-// Output samples (over all channels) that a known input length turns into; 0 when unknown.
-quint64 expectedOutputSamples(const DeclaredInput &in, const ConvertParams &p)
-{
-    if (in.lengthSamples == 0 || in.channels == 0)
-        return 0;
-    double frames = double(in.lengthSamples / in.channels);
-    if (needsRateChange(in.sampleRate, p.sampleRate))
-        frames = std::ceil(frames * p.sampleRate / in.sampleRate);
-    return quint64(frames) * p.channels;
-}
-
-// The chunks of a WAV input, walked once for its declared length and for reading its
-// samples directly; not ok for any other file.
-WavLayout wavLayoutOf(const sox_format_t *in, const QString &inputPath)
-{
-    QFile file(inputPath);
-    if (QLatin1String(in->filetype) != QLatin1String("wav") || !file.open(QIODevice::ReadOnly))
-        return {};
-    return walkRiffChunks(file);
-}
-
-// Why the open input must not reach the effects chain (a damaged header, an output too
-// large for WAV), or an empty string; also how many output samples to expect.
-QString inputProblem(const sox_format_t *in, const QString &inputPath, const WavLayout &wavLayout,
-                     const ConvertParams &params, quint64 *expectedSamples)
-{
-    DeclaredInput declared = declaredInputOf(in, QFileInfo(inputPath).size());
-    // A recorder that could not go back to fill in the data chunk's size leaves 0xFFFFFFFF
-    // there: the length is not known, and the data runs to the end of the file.
-    if (wavLayout.ok && wavLayout.declaredDataSize == 0xFFFFFFFFu)
-        declared.lengthSamples = 0;
-    QString reason = declaredInputProblem(declared);
-    if (reason.isEmpty())
-        reason = rateRatioProblem(declared.sampleRate, params.sampleRate);
-    if (!reason.isEmpty())
-        return reason;
-    *expectedSamples = expectedOutputSamples(declared, params);
-    const quint64 expectedPayload = *expectedSamples * (params.bitsPerSample / 8);
-    if (expectedPayload > kMaxWavPayload)
-        return QStringLiteral("the output would hold %1 bytes of samples, more than a WAV file can "
-                              "(4 GiB)").arg(expectedPayload);
-    return {};
-}
 
 int finish(int result, ConvertReport *report, const QString &reason)
 {
@@ -80,6 +33,65 @@ void logReport(const ConvertReport &r)
         << ' ' << r.input.sampleRate << " Hz " << r.input.channels << " ch " << r.input.bitsPerSample
         << " bits " << r.input.durationSeconds << " s; clipped " << r.clippedSamples
         << "; dithered " << (r.dithered ? "yes" : "no");
+    for (const QString &warning : r.warnings)
+        qDebug().noquote() << "warning:" << warning;
+}
+
+// One attempt at converting the open input into the output file.
+struct Attempt
+{
+    int result = kFailed;
+    QString reason;
+    bool decodedNothing = false;   // the decoder failed before its first sample
+};
+
+Attempt convertOpenInput(OpenInput &input, const QString &inputPath, const ConvertParams &params,
+                         ConvertReport &r, const ConvertControl &control)
+{
+    Attempt attempt;
+    sox_format_t *in = input.handle;
+    r.input = input.format;
+    const ConversionPlan plan = planConversion(in, input.viaFfmpeg, input.format.lengthSamples,
+                                               inputPath, params);
+    if (!plan.problem.isEmpty()) {
+        attempt.reason = plan.problem;
+        return attempt;
+    }
+    if (!input.viaFfmpeg && !readPcmWavDirectly(in, plan.wavLayout))
+        startReadsWithClearErrno(in);
+
+    QFile temp;
+    if (!createTemporaryBeside(params.outputPath, &temp, &attempt.reason, control.temporaryFile))
+        return attempt;
+
+    const ChainOutcome chain = runSoxChain(in, params, temp.fileName(), temp.handle(),
+                                           plan.expectedSamples, control);
+    r.clippedSamples = chain.clippedSamples;
+    r.dithered = chain.dithered;
+    const quint64 framesRead = in->signal.channels ? in->olength / in->signal.channels : 0;
+    const QStringList decoderWarnings = input.viaFfmpeg ? ffmpegDecodeWarnings(in) : QStringList();
+    attempt.decodedNothing = framesRead == 0
+        && ((!input.viaFfmpeg && in->sox_errno != 0) || !decoderWarnings.isEmpty());
+
+    quint64 payload = 0;
+    const WavTarget target{params.channels, params.sampleRate, params.bitsPerSample};
+    if (chain.result == kConverted && attempt.decodedNothing) {
+        attempt.result = kFailed;
+        attempt.reason = QStringLiteral("cannot decode the input: %1").arg(decoderWarnings.join(QLatin1Char(' ')));
+    } else if (chain.result != kConverted) {
+        attempt.result = chain.result;
+        attempt.reason = chain.reason;
+    } else if (finishTemporaryWav(temp, target, qint64(chain.samplesWritten * (params.bitsPerSample / 8)),
+                                  params.outputPath, &payload, &attempt.reason)) {
+        attempt.result = kConverted;
+        const quint64 declaredFrames = in->signal.channels ? plan.declaredSamples / in->signal.channels : 0;
+        r.warnings = conversionWarnings(declaredFrames, framesRead, chain.inputError, decoderWarnings);
+        qDebug().noquote() << "sizeData" << payload << params.extraValue;
+        return attempt;
+    }
+    temp.close();
+    QFile::remove(temp.fileName());
+    return attempt;
 }
 
 } // namespace
@@ -105,50 +117,24 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
     reason = outputPathProblem(inputPath, params.outputPath);
     if (!reason.isEmpty())
         return finish(kFailed, &r, reason);
-    if (!soxReady())
-        return finish(kFailed, &r, QStringLiteral("the audio library could not start"));
 
-    clearSoxFailure();
-    sox_format_t *in = sox_open_read(QFile::encodeName(inputPath).constData(), nullptr, nullptr, nullptr);
-    if (!in) {
-        const QString why = takeSoxFailure();
-        return finish(kInputNotOpened, &r, QStringLiteral("cannot open the input: %1")
-                      .arg(why.isEmpty() ? QStringLiteral("not a known audio format") : why));
+    OpenInput input;
+    if (!openInput(inputPath, &input, &reason))
+        return finish(kInputNotOpened, &r, reason);
+    Attempt attempt = convertOpenInput(input, inputPath, params, r, control);
+    const bool soxCouldNotDecode = !input.viaFfmpeg && attempt.decodedNothing;
+    closeInput(&input);
+    // libsox opened the file but could not decode any of it: FFmpeg may.
+    if (soxCouldNotDecode && !control.cancelled()) {
+        QString ffmpegWhy;
+        if (openInputWithFfmpeg(inputPath, &input, &ffmpegWhy)) {
+            qDebug().noquote() << "libsox could not decode it:" << attempt.reason;
+            attempt = convertOpenInput(input, inputPath, params, r, control);
+            closeInput(&input);
+        }
     }
-    r.input = audioFormatOf(in);
-    const WavLayout wavLayout = wavLayoutOf(in, inputPath);
-    quint64 expectedSamples = 0;
-    reason = inputProblem(in, inputPath, wavLayout, params, &expectedSamples);
-    if (!reason.isEmpty()) {
-        sox_close(in);
-        return finish(kFailed, &r, reason);
-    }
-    if (!readPcmWavDirectly(in, wavLayout))
-        startReadsWithClearErrno(in);
-
-    QFile temp;
-    if (!createTemporaryBeside(params.outputPath, &temp, &reason, control.temporaryFile)) {
-        sox_close(in);
-        return finish(kFailed, &r, reason);
-    }
-
-    const ChainOutcome chain = runSoxChain(in, params, temp.fileName(), temp.handle(),
-                                           expectedSamples, control);
-    sox_close(in);
-    r.clippedSamples = chain.clippedSamples;
-    r.dithered = chain.dithered;
-
-    quint64 payload = 0;
-    const WavTarget target{params.channels, params.sampleRate, params.bitsPerSample};
-    if (chain.result != kConverted
-        || !finishTemporaryWav(temp, target, qint64(chain.samplesWritten * (params.bitsPerSample / 8)),
-                               params.outputPath, &payload, &reason)) {
-        temp.close();
-        QFile::remove(temp.fileName());
-        return finish(chain.result != kConverted ? chain.result : kFailed, &r,
-                      chain.result != kConverted ? chain.reason : reason);
-    }
-    qDebug().noquote() << "sizeData" << payload << params.extraValue;
+    if (attempt.result != kConverted)
+        return finish(attempt.result, &r, attempt.reason);
     if (control.progress)
         control.progress(1.0);
     logReport(r);

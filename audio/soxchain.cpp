@@ -5,6 +5,7 @@
 #include "audio/directpcmwrite.h"
 #include "audio/soxruntime.h"
 #include "audio/tpdfdither.h"
+#include "wav/wav.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -31,9 +32,11 @@ struct FlowWatch
     const ConvertControl *control = nullptr;
     const sox_format_t *out = nullptr;
     quint64 expectedSamples = 0;
+    quint64 maxSamples = 0;   // what a WAV file can hold
     QElapsedTimer clock;
     qint64 lastReportMs = -kProgressIntervalMs;
     bool cancelled = false;
+    bool tooLarge = false;
 };
 
 int onFlow(sox_bool, void *data)
@@ -41,6 +44,10 @@ int onFlow(sox_bool, void *data)
     auto *watch = static_cast<FlowWatch *>(data);
     if (watch->control->cancelled()) {
         watch->cancelled = true;
+        return SOX_EOF;
+    }
+    if (watch->out->olength > watch->maxSamples) {
+        watch->tooLarge = true;
         return SOX_EOF;
     }
     if (watch->control->progress && watch->expectedSamples > 0) {
@@ -226,6 +233,7 @@ ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QS
     watch.control = &control;
     watch.out = out;
     watch.expectedSamples = expectedSamples;
+    watch.maxSamples = kMaxWavPayload / (params.bitsPerSample / 8);
     watch.clock.start();
     int flowResult = SOX_EOF;
     in->sox_errno = 0;
@@ -256,15 +264,21 @@ ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QS
     if (watch.cancelled) {
         outcome.result = kCancelled;
         outcome.reason = QStringLiteral("the conversion was cancelled");
+    } else if (watch.tooLarge) {
+        outcome.reason = QStringLiteral("the output would hold more samples than a WAV file can (4 GiB)");
     } else if (writeErrno || closeResult != SOX_SUCCESS) {
         outcome.reason = QStringLiteral("cannot write the output: %1")
                              .arg(writeErrno ? writeError : soxFailureOr(QStringLiteral("write error")));
-    } else if (in->sox_errno) {
+    } else if (in->sox_errno && in->olength == 0) {
         outcome.reason = QStringLiteral("cannot decode the input: %1").arg(decodeErrorText(in));
     } else if (flowResult != SOX_SUCCESS) {
         outcome.reason = QStringLiteral("the conversion stopped: %1")
                              .arg(soxFailureOr(QStringLiteral("the audio library reported an error")));
     } else {
+        // A decoder that complained after it gave samples (a FLAC stream that lost sync and
+        // found it again): what it decoded is converted, and the complaint goes with it.
+        if (in->sox_errno)
+            outcome.inputError = decodeErrorText(in);
         outcome.result = kConverted;
         outcome.reason.clear();
     }

@@ -17,12 +17,14 @@ struct ChainOutcome
     quint64 samplesWritten = 0;   // over all channels
     quint64 clippedSamples = 0;
     bool dithered = false;
+    QString inputError;           // damaged input data skipped on the way; the file was still written
 };
 
 // Runs the open input through "input", ["rate"], ["channels"], ["dither"], "output" into
 // the temporary WAV file at tempPath, already created and open as tempDescriptor by us,
 // as unsigned 8-bit or signed 16/24/32-bit PCM at the requested rate and channel count.
-// expectedSamples (over all channels, 0 when unknown) scales the progress reports.
+// expectedSamples (over all channels, 0 when unknown) scales the progress reports. An
+// output growing past what a WAV file can hold stops the chain.
 ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QString &tempPath,
                          int tempDescriptor, quint64 expectedSamples,
                          const ConvertControl &control);

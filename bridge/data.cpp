@@ -1,6 +1,6 @@
 #include "bridge/data.h"
 
-#include "audio/soxruntime.h"
+#include "audio/openinput.h"
 #include "core/conversioncommand.h"
 #include "core/core.h"
 
@@ -88,7 +88,7 @@ QStringList Data::existingOutputs(const QString &folder, const QString &suffix,
 QStringList Data::audioNameFilters() const
 {
     QStringList patterns;
-    for (const QString &extension : soxReadableExtensions())
+    for (const QString &extension : readableExtensions())
         patterns.append(QStringLiteral("*.") + extension);
     return {QStringLiteral("Audio files (%1)").arg(patterns.join(QLatin1Char(' '))),
             QStringLiteral("All files (*)")};

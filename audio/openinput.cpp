@@ -1,0 +1,77 @@
+#include "audio/openinput.h"
+
+#include "audio/ffmpeginput.h"
+#include "audio/soxformat.h"
+#include "audio/soxruntime.h"
+
+#include <QFile>
+
+#include <sox.h>
+
+bool openInputWithFfmpeg(const QString &resolvedPath, OpenInput *input, QString *reason)
+{
+    QString why;
+    sox_format_t *handle = openFfmpegInput(resolvedPath, &why);
+    if (!handle) {
+        *reason = QStringLiteral("cannot open the input: %1")
+                      .arg(why.isEmpty() ? QStringLiteral("not a known audio format") : why);
+        return false;
+    }
+    input->handle = handle;
+    input->format = ffmpegAudioFormat(handle);
+    input->viaFfmpeg = true;
+    return true;
+}
+
+bool openInput(const QString &resolvedPath, OpenInput *input, QString *reason)
+{
+    *input = OpenInput();
+    if (!soxReady()) {
+        *reason = QStringLiteral("the audio library could not start");
+        return false;
+    }
+    clearSoxFailure();
+    sox_format_t *handle = sox_open_read(QFile::encodeName(resolvedPath).constData(), nullptr, nullptr, nullptr);
+    if (handle) {
+        input->handle = handle;
+        input->format = audioFormatOf(handle);
+        return true;
+    }
+    const QString soxWhy = takeSoxFailure();
+    QString ffmpegWhy;
+    handle = openFfmpegInput(resolvedPath, &ffmpegWhy);
+    if (handle) {
+        input->handle = handle;
+        input->format = ffmpegAudioFormat(handle);
+        input->viaFfmpeg = true;
+        return true;
+    }
+    // FFmpeg's reason when it recognised the file (it holds no audio, an unknown codec),
+    // else libsox's.
+    const QString why = !ffmpegWhy.isEmpty() ? ffmpegWhy
+        : !soxWhy.isEmpty() ? soxWhy : QStringLiteral("not a known audio format");
+    *reason = QStringLiteral("cannot open the input: %1").arg(why);
+    return false;
+}
+
+void closeInput(OpenInput *input)
+{
+    if (!input->handle)
+        return;
+    if (input->viaFfmpeg)
+        closeFfmpegInput(input->handle);
+    else
+        sox_close(input->handle);
+    input->handle = nullptr;
+}
+
+QStringList readableExtensions()
+{
+    QStringList extensions = soxReadableExtensions();
+    for (const QString &extension : ffmpegExtraExtensions()) {
+        if (!extensions.contains(extension))
+            extensions << extension;
+    }
+    extensions.sort();
+    return extensions;
+}

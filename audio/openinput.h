@@ -1,0 +1,31 @@
+#pragma once
+
+#include "audio/convertreport.h"
+
+#include <QString>
+#include <QStringList>
+
+struct sox_format_t;
+
+// An input opened for decoding: by libsox when it reads the file, so that what it reads
+// converts as it always has, else by FFmpeg (ffmpeginput.h). Either way the handle feeds
+// libsox's effects chain.
+struct OpenInput
+{
+    sox_format_t *handle = nullptr;
+    AudioFormat format;   // as the decoder that holds the file reads it
+    bool viaFfmpeg = false;
+};
+
+// Opens the resolved input path with libsox, else with FFmpeg. On failure returns false
+// and sets *reason ("cannot open the input: ...").
+bool openInput(const QString &resolvedPath, OpenInput *input, QString *reason);
+
+// Opens the file with FFmpeg only: for a file that libsox opened but could not decode.
+bool openInputWithFfmpeg(const QString &resolvedPath, OpenInput *input, QString *reason);
+
+void closeInput(OpenInput *input);
+
+// File extensions (lower case, without the dot) of every format the converter reads:
+// for the file dialog's filter and the folder scan.
+QStringList readableExtensions();
