@@ -46,6 +46,7 @@ struct Decoder
     quint64 framesOut = 0;
     quint64 damagedPackets = 0;
     QString stoppedEarly;              // why decoding ended before the stream did
+    quint64 declaredFrames = 0;        // the stream's length where the container states it; 0 if not
     AudioFormat info;
     QByteArray filename;
 
@@ -168,7 +169,7 @@ bool isLossless(AVCodecID id)
     return d && (d->props & AV_CODEC_PROP_LOSSLESS) && !(d->props & AV_CODEC_PROP_LOSSY);
 }
 
-AudioFormat describe(const Decoder &d, const QString &path, unsigned precision)
+AudioFormat describe(const Decoder &d, const QString &path, unsigned precision, quint64 &declared)
 {
     const AVStream *stream = d.format->streams[d.stream];
     AudioFormat f;
@@ -185,6 +186,9 @@ AudioFormat describe(const Decoder &d, const QString &path, unsigned precision)
         seconds = double(d.format->duration) / AV_TIME_BASE;
     if (seconds > 0) {
         f.durationSeconds = seconds;
+        // A duration guessed from the bit rate is no claim that the stream can fall short of.
+        if (d.format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE)
+            declared = quint64(seconds * d.rate + 0.5);
         f.lengthSamples = quint64(seconds * d.rate + 0.5) * unsigned(d.channels);
     }
     return f;
@@ -291,7 +295,7 @@ size_t readSamples(sox_format_t *ft, sox_sample_t *buf, size_t len)
     return done;
 }
 
-bool openDecoder(Decoder *d, const QString &path, QString *error)
+bool openDecoder(Decoder *d, const QString &path, QString *error, bool *aboutTheFile)
 {
     const AVInputFormat *container = formatByContent(path);
     if (!container)
@@ -317,12 +321,14 @@ bool openDecoder(Decoder *d, const QString &path, QString *error)
             s->discard = AVDISCARD_ALL;
     }
     if (d->stream < 0) {
+        *aboutTheFile = true;
         *error = QStringLiteral("the file holds no audio stream");
         return false;
     }
     const AVCodecParameters *par = d->format->streams[d->stream]->codecpar;
     const AVCodec *codec = avcodec_find_decoder(par->codec_id);
     if (!codec) {
+        *aboutTheFile = true;
         *error = QStringLiteral("its audio is encoded as %1, which cannot be decoded")
                      .arg(codecLabel(par->codec_id));
         return false;
@@ -351,15 +357,19 @@ bool openDecoder(Decoder *d, const QString &path, QString *error)
 
 } // namespace
 
-sox_format_t *openFfmpegInput(const QString &path, QString *error)
+sox_format_t *openFfmpegInput(const QString &path, QString *error, bool *aboutTheFile)
 {
     setUpLogging();
+    bool about = false;
+    if (!aboutTheFile)
+        aboutTheFile = &about;
+    *aboutTheFile = false;
     auto d = std::make_unique<Decoder>();
     d->filename = QFile::encodeName(path);
-    if (!openDecoder(d.get(), path, error))
+    if (!openDecoder(d.get(), path, error, aboutTheFile))
         return nullptr;
     const unsigned precision = precisionOf(d->format->streams[d->stream]->codecpar, d->codec->sample_fmt);
-    d->info = describe(*d, path, precision);
+    d->info = describe(*d, path, precision, d->declaredFrames);
 
     auto *ft = static_cast<sox_format_t *>(std::calloc(1, sizeof(sox_format_t)));
     if (!ft) {
@@ -405,6 +415,14 @@ QStringList ffmpegDecodeWarnings(const sox_format_t *handle)
 {
     const auto *d = static_cast<const Decoder *>(handle->priv);
     QStringList warnings;
+    const QLocale english(QLocale::English);
+    // Codecs pad and trim their frames, so a stream may end a little before its stated
+    // length; more than 2 % short, beyond the damaged blocks left out, it has lost its end.
+    const quint64 leftOut = d->damagedPackets * quint64(std::max(d->codec->frame_size, 0));
+    if (d->stoppedEarly.isEmpty() && d->declaredFrames > 0
+        && d->framesOut + leftOut < d->declaredFrames * 0.98)
+        warnings << QStringLiteral("The input ends early: %1 of %2 frames were converted.")
+                        .arg(english.toString(d->framesOut), english.toString(d->declaredFrames));
     if (d->damagedPackets > 0)
         warnings << QStringLiteral("%1 damaged %2 of the input could not be decoded and %3 left out.")
                         .arg(QLocale(QLocale::English).toString(d->damagedPackets),

@@ -15,9 +15,11 @@ struct sox_format_t;
 // never resampled.
 
 // Opens the first audio stream of the file at path, recognised by its content. Returns
-// null when FFmpeg cannot read it: *error then says why (no audio stream, a codec it
-// cannot decode), or stays empty when FFmpeg does not recognise the file at all. The handle must be closed with closeFfmpegInput, never with sox_close.
-sox_format_t *openFfmpegInput(const QString &path, QString *error);
+// null when FFmpeg cannot read it: *error then says why, or stays empty when FFmpeg does
+// not recognise the file at all. *aboutTheFile (may be null) tells whether the reason
+// describes the file itself (it holds no audio stream, its codec is unknown) rather than
+// a failure to read it, where another reader's reason may say more. The handle must be closed with closeFfmpegInput, never with sox_close.
+sox_format_t *openFfmpegInput(const QString &path, QString *error, bool *aboutTheFile = nullptr);
 void closeFfmpegInput(sox_format_t *handle);
 
 // Whether an open handle is one of openFfmpegInput's.

@@ -39,16 +39,17 @@ bool openInput(const QString &resolvedPath, OpenInput *input, QString *reason)
     }
     const QString soxWhy = takeSoxFailure();
     QString ffmpegWhy;
-    handle = openFfmpegInput(resolvedPath, &ffmpegWhy);
+    bool ffmpegAboutTheFile = false;
+    handle = openFfmpegInput(resolvedPath, &ffmpegWhy, &ffmpegAboutTheFile);
     if (handle) {
         input->handle = handle;
         input->format = ffmpegAudioFormat(handle);
         input->viaFfmpeg = true;
         return true;
     }
-    // FFmpeg's reason when it recognised the file (it holds no audio, an unknown codec),
-    // else libsox's.
-    const QString why = !ffmpegWhy.isEmpty() ? ffmpegWhy
+    // FFmpeg's reason when it says what the file is (it holds no audio, an unknown codec),
+    // else libsox's, which knows its own formats' headers best.
+    const QString why = ffmpegAboutTheFile || (soxWhy.isEmpty() && !ffmpegWhy.isEmpty()) ? ffmpegWhy
         : !soxWhy.isEmpty() ? soxWhy : QStringLiteral("not a known audio format");
     *reason = QStringLiteral("cannot open the input: %1").arg(why);
     return false;
