@@ -416,11 +416,13 @@ QStringList ffmpegDecodeWarnings(const sox_format_t *handle)
     const auto *d = static_cast<const Decoder *>(handle->priv);
     QStringList warnings;
     const QLocale english(QLocale::English);
-    // Codecs pad and trim their frames, so a stream may end a little before its stated
-    // length; more than 2 % short, beyond the damaged blocks left out, it has lost its end.
+    // Containers state lengths that include a codec's padding and preroll (an MP3's
+    // last frame, WMA's preroll: up to 5 % of a one-second file), so a stream may end a
+    // little before its stated length; more than 10 % short, beyond the damaged blocks
+    // left out, it has lost its end.
     const quint64 leftOut = d->damagedPackets * quint64(std::max(d->codec->frame_size, 0));
     if (d->stoppedEarly.isEmpty() && d->declaredFrames > 0
-        && d->framesOut + leftOut < d->declaredFrames * 0.98)
+        && d->framesOut + leftOut < d->declaredFrames * 0.9)
         warnings << QStringLiteral("The input ends early: %1 of %2 frames were converted.")
                         .arg(english.toString(d->framesOut), english.toString(d->declaredFrames));
     if (d->damagedPackets > 0)

@@ -1,9 +1,11 @@
 #include "audio/openinput.h"
 
 #include "audio/ffmpeginput.h"
+#include "audio/pcmwavinput.h"
 #include "audio/soxformat.h"
 #include "audio/soxruntime.h"
 
+#include <QDebug>
 #include <QFile>
 
 #include <sox.h>
@@ -19,7 +21,7 @@ bool openInputWithFfmpeg(const QString &resolvedPath, OpenInput *input, QString 
     }
     input->handle = handle;
     input->format = ffmpegAudioFormat(handle);
-    input->viaFfmpeg = true;
+    input->reader = OpenInput::Ffmpeg;
     return true;
 }
 
@@ -38,13 +40,21 @@ bool openInput(const QString &resolvedPath, OpenInput *input, QString *reason)
         return true;
     }
     const QString soxWhy = takeSoxFailure();
+    handle = openPcmWavInput(resolvedPath);
+    if (handle) {
+        qDebug().noquote() << "reading the WAV layout libsox refused:" << soxWhy;
+        input->handle = handle;
+        input->format = pcmWavAudioFormat(handle);
+        input->reader = OpenInput::PcmWav;
+        return true;
+    }
     QString ffmpegWhy;
     bool ffmpegAboutTheFile = false;
     handle = openFfmpegInput(resolvedPath, &ffmpegWhy, &ffmpegAboutTheFile);
     if (handle) {
         input->handle = handle;
         input->format = ffmpegAudioFormat(handle);
-        input->viaFfmpeg = true;
+        input->reader = OpenInput::Ffmpeg;
         return true;
     }
     // FFmpeg's reason when it says what the file is (it holds no audio, an unknown codec),
@@ -59,10 +69,11 @@ void closeInput(OpenInput *input)
 {
     if (!input->handle)
         return;
-    if (input->viaFfmpeg)
-        closeFfmpegInput(input->handle);
-    else
-        sox_close(input->handle);
+    switch (input->reader) {
+    case OpenInput::Libsox: sox_close(input->handle); break;
+    case OpenInput::PcmWav: closePcmWavInput(input->handle); break;
+    case OpenInput::Ffmpeg: closeFfmpegInput(input->handle); break;
+    }
     input->handle = nullptr;
 }
 

@@ -8,17 +8,18 @@
 struct sox_format_t;
 
 // An input opened for decoding: by libsox when it reads the file, so that what it reads
-// converts as it always has, else by FFmpeg (ffmpeginput.h). Either way the handle feeds
-// libsox's effects chain.
+// converts as it always has; else by our own reader of the PCM WAV layouts libsox refuses
+// (pcmwavinput.h); else by FFmpeg (ffmpeginput.h). Each handle feeds libsox's effects chain.
 struct OpenInput
 {
+    enum Reader { Libsox, PcmWav, Ffmpeg };
     sox_format_t *handle = nullptr;
     AudioFormat format;   // as the decoder that holds the file reads it
-    bool viaFfmpeg = false;
+    Reader reader = Libsox;
 };
 
-// Opens the resolved input path with libsox, else with FFmpeg. On failure returns false
-// and sets *reason ("cannot open the input: ...").
+// Opens the resolved input path with the first of those readers that takes it. On
+// failure returns false and sets *reason ("cannot open the input: ...").
 bool openInput(const QString &resolvedPath, OpenInput *input, QString *reason);
 
 // Opens the file with FFmpeg only: for a file that libsox opened but could not decode.

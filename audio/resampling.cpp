@@ -51,13 +51,13 @@ Attempt convertOpenInput(OpenInput &input, const QString &inputPath, const Conve
     Attempt attempt;
     sox_format_t *in = input.handle;
     r.input = input.format;
-    const ConversionPlan plan = planConversion(in, input.viaFfmpeg, input.format.lengthSamples,
-                                               inputPath, params);
+    const bool viaFfmpeg = input.reader == OpenInput::Ffmpeg;
+    const ConversionPlan plan = planConversion(in, viaFfmpeg, input.format.lengthSamples, inputPath, params);
     if (!plan.problem.isEmpty()) {
         attempt.reason = plan.problem;
         return attempt;
     }
-    if (!input.viaFfmpeg && !readPcmWavDirectly(in, plan.wavLayout))
+    if (input.reader == OpenInput::Libsox && !readPcmWavDirectly(in, plan.wavLayout))
         startReadsWithClearErrno(in);
 
     QFile temp;
@@ -69,9 +69,8 @@ Attempt convertOpenInput(OpenInput &input, const QString &inputPath, const Conve
     r.clippedSamples = chain.clippedSamples;
     r.dithered = chain.dithered;
     const quint64 framesRead = in->signal.channels ? in->olength / in->signal.channels : 0;
-    const QStringList decoderWarnings = input.viaFfmpeg ? ffmpegDecodeWarnings(in) : QStringList();
-    attempt.decodedNothing = framesRead == 0
-        && ((!input.viaFfmpeg && in->sox_errno != 0) || !decoderWarnings.isEmpty());
+    const QStringList decoderWarnings = viaFfmpeg ? ffmpegDecodeWarnings(in) : QStringList();
+    attempt.decodedNothing = framesRead == 0 && (in->sox_errno != 0 || !decoderWarnings.isEmpty());
 
     quint64 payload = 0;
     const WavTarget target{params.channels, params.sampleRate, params.bitsPerSample};
@@ -122,7 +121,7 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
     if (!openInput(inputPath, &input, &reason))
         return finish(kInputNotOpened, &r, reason);
     Attempt attempt = convertOpenInput(input, inputPath, params, r, control);
-    const bool soxCouldNotDecode = !input.viaFfmpeg && attempt.decodedNothing;
+    const bool soxCouldNotDecode = input.reader == OpenInput::Libsox && attempt.decodedNothing;
     closeInput(&input);
     // libsox opened the file but could not decode any of it: FFmpeg may.
     if (soxCouldNotDecode && !control.cancelled()) {
