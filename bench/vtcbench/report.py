@@ -35,7 +35,7 @@ def print_table(results):
         f"{'peak MiB':>10}{'others':>8}")
     for r in results:
         median = {t: statistics.median(v) for t, v in r.times.items()}
-        for tool in TOOLS:
+        for tool in r.case.tools:
             ratio = spread = note = ""
             if tool == "ours":
                 note = (f"  ({r.ours_processes} processes; sum of their own peaks "
@@ -77,6 +77,9 @@ def print_goals(results):
     if "tiny" in by_name:
         log(goal_line(4, "120 tiny files <= 0.5 of sox", [
             (f"ours/sox {ratio('tiny', 'sox'):.2f}", ratio("tiny", "sox") <= 0.5)]))
+    if "m4a" in by_name:
+        log(goal_line(5, "M4A/AAC batch <= 0.5 of ffmpeg", [
+            (f"ours/ffmpeg {ratio('m4a', 'ffmpeg'):.2f}", ratio("m4a", "ffmpeg") <= 0.5)]))
 
 
 def print_checks(results):
