@@ -2,7 +2,7 @@
 // so that a decoder that crashes or hangs on a damaged file takes only this process down.
 
 #include "audio/resampling.h"
-#include "audio/workerservice.h"
+#include "worker/workerservice.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

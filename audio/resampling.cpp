@@ -64,7 +64,7 @@ Attempt convertOpenInput(OpenInput &input, const QString &inputPath, const Conve
     if (!createTemporaryBeside(params.outputPath, &temp, &attempt.reason, control.temporaryFile))
         return attempt;
 
-    const ChainOutcome chain = runSoxChain(in, params, temp.fileName(), temp.handle(),
+    const ChainRunResult chain = runSoxChain(in, params, temp.fileName(), temp.handle(),
                                            plan.expectedSamples, control);
     r.clippedSamples = chain.clippedSamples;
     r.dithered = chain.dithered;
@@ -98,6 +98,13 @@ Attempt convertOpenInput(OpenInput &input, const QString &inputPath, const Conve
 Resampling::Resampling(QObject *parent)
     : FileConverter(parent)
 {
+}
+
+FileOutcome Resampling::convertFile(const ConvertParams &params, const ConvertControl &control)
+{
+    ConvertReport report;
+    const int result = convert(params, &report, control);
+    return FileOutcome::ofConversion(result, report);
 }
 
 int Resampling::convert(const ConvertParams &params, ConvertReport *report, const ConvertControl &control)

@@ -12,6 +12,8 @@ class Resampling : public FileConverter
 public:
     explicit Resampling(QObject *parent = nullptr);
 
+    // Returns a ConvertResult code and fills the report.
     int convert(const ConvertParams &params, ConvertReport *report = nullptr,
-                const ConvertControl &control = ConvertControl()) override;
+                const ConvertControl &control = ConvertControl());
+    FileOutcome convertFile(const ConvertParams &params, const ConvertControl &control) override;
 };

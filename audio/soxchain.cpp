@@ -207,11 +207,11 @@ bool needsRateChange(double inputRate, double outputRate)
     return std::fabs(inputRate - outputRate) > 1.0;
 }
 
-ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QString &tempPath,
-                         int tempDescriptor, quint64 expectedSamples,
-                         const ConvertControl &control)
+ChainRunResult runSoxChain(sox_format_t *in, const ConvertParams &params, const QString &tempPath,
+                           int tempDescriptor, quint64 expectedSamples,
+                           const ConvertControl &control)
 {
-    ChainOutcome outcome;
+    ChainRunResult outcome;
     outcome.result = kFailed;
     sox_globals_t *globals = sox_get_globals();
     globals->repeatable = sox_true;

@@ -10,7 +10,7 @@
 struct sox_format_t;
 
 // What running the effects chain into the temporary file gave.
-struct ChainOutcome
+struct ChainRunResult
 {
     int result = 0;               // a ConvertResult: kConverted when the file was written
     QString reason;               // why not
@@ -25,9 +25,9 @@ struct ChainOutcome
 // as unsigned 8-bit or signed 16/24/32-bit PCM at the requested rate and channel count.
 // expectedSamples (over all channels, 0 when unknown) scales the progress reports. An
 // output growing past what a WAV file can hold stops the chain.
-ChainOutcome runSoxChain(sox_format_t *in, const ConvertParams &params, const QString &tempPath,
-                         int tempDescriptor, quint64 expectedSamples,
-                         const ConvertControl &control);
+ChainRunResult runSoxChain(sox_format_t *in, const ConvertParams &params, const QString &tempPath,
+                           int tempDescriptor, quint64 expectedSamples,
+                           const ConvertControl &control);
 
 // Whether the chain adds a rate effect: only when the rates differ by more than 1 Hz.
 bool needsRateChange(double inputRate, double outputRate);

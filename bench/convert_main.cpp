@@ -105,14 +105,19 @@ int main(int argc, char *argv[])
                                      jobs)
             : std::make_unique<Core>();
         Core &core = *made;
-        QObject::connect(&core, &Core::sgResampReady, [&](const QString &) { ++tally.converted; });
-        QObject::connect(&core, &Core::sgResampFailed, [&](const QString &file, const QString &reason) {
-            ++tally.failed;
-            QTextStream(stdout) << "FAILED " << file << ": " << reason << "\n";
-        });
-        QObject::connect(&core, &Core::sgResampCancelled, [&](const QString &file) {
-            ++tally.cancelled;
-            QTextStream(stdout) << "CANCELLED " << file << "\n";
+        QObject::connect(&core, &Core::sgFileOutcome, [&](const QString &file, const FileOutcome &outcome) {
+            switch (outcome.status) {
+            case FileOutcome::Status::Converted:
+                ++tally.converted;
+                break;
+            case FileOutcome::Status::Cancelled:
+                ++tally.cancelled;
+                QTextStream(stdout) << "CANCELLED " << file << "\n";
+                break;
+            default:
+                ++tally.failed;
+                QTextStream(stdout) << "FAILED " << file << ": " << outcome.reason() << "\n";
+            }
         });
         QObject::connect(&core, &Core::sgCommandFailed,
                          [&](const QString &reason) { tally.commandError = reason; });

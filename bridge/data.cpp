@@ -46,27 +46,39 @@ void Data::attach(Core *core)
     connect(this, &Data::sgListFolder, core, &Core::slListFolder);
 
     connect(core, &Core::sgWait, this, &Data::notifyWait);
-    connect(core, &Core::sgCommandFailed, this, &Data::notifyCommandFailed);
-    connect(core, &Core::sgResampStarted, this, &Data::notifyResampStarted);
-    connect(core, &Core::sgProgress, this, &Data::notifyProgress);
-    connect(core, &Core::sgResampReport, this, &Data::notifyResampReport);
-    connect(core, &Core::sgResampReady, this, &Data::notifyResampReady);
-    connect(core, &Core::sgResampFailed, this, &Data::notifyResampFailed);
-    connect(core, &Core::sgResampCancelled, this, &Data::notifyResampCancelled);
-    connect(core, &Core::sgFormatRead, this, &Data::notifyFormatRead);
-    connect(core, &Core::sgFolderListed, this, &Data::notifyFolderListed);
+    connect(core, &Core::sgCommandFailed, this, &Data::sgCommandFailed);
+    connect(core, &Core::sgResampStarted, this, &Data::sgResampStarted);
+    connect(core, &Core::sgProgress, this, &Data::sgProgress);
+    connect(core, &Core::sgFileEnded, this, [this](const QString &fileName, const FileOutcome &outcome) {
+        emit sgFileFinished(fileName, outcome.toMap());
+    });
+    connect(core, &Core::sgFileOutcome, this, &Data::slFileOutcome);
+    connect(core, &Core::sgFormatRead, this, &Data::sgFormatRead);
+    connect(core, &Core::sgFolderListed, this, &Data::sgFolderListed);
 }
 
 void Data::notifyWait(bool wait) { emit sgWait(wait); }
 void Data::notifyResampReady(const QString &fileName) { emit sgResampReady(fileName); }
-void Data::notifyResampFailed(const QString &fileName, const QString &reason) { emit sgResampFailed(fileName, reason); }
-void Data::notifyResampCancelled(const QString &fileName) { emit sgResampCancelled(fileName); }
-void Data::notifyResampStarted(const QString &fileName) { emit sgResampStarted(fileName); }
-void Data::notifyResampReport(const QString &fileName, const QVariantMap &report) { emit sgResampReport(fileName, report); }
-void Data::notifyProgress(const QString &fileName, double fraction) { emit sgProgress(fileName, fraction); }
-void Data::notifyCommandFailed(const QString &reason) { emit sgCommandFailed(reason); }
-void Data::notifyFormatRead(const QString &fileName, const QVariantMap &format, const QString &error) { emit sgFormatRead(fileName, format, error); }
-void Data::notifyFolderListed(const QString &folder, const QStringList &files) { emit sgFolderListed(folder, files); }
+
+void Data::slFileOutcome(const QString &fileName, const FileOutcome &outcome)
+{
+    switch (outcome.status) {
+    case FileOutcome::Status::Converted:
+        emit sgResampReport(fileName, outcome.report.toMap());
+        notifyResampReady(fileName);
+        return;
+    case FileOutcome::Status::Cancelled:
+        emit sgResampCancelled(fileName);
+        return;
+    case FileOutcome::Status::Failed:
+        emit sgResampFailed(fileName, outcome.reason());
+        return;
+    case FileOutcome::Status::Skipped:
+        // A skipped file has no signal of its own besides sgFileFinished: the window
+        // decided to skip it.
+        return;
+    }
+}
 
 QString Data::outputPathFor(const QString &folder, const QString &suffix, const QString &inputPath) const
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/fileoutcome.h"
+
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <QStringList>
@@ -28,17 +30,9 @@ public:
 
     static QUrl defaultDocument();
 
-    // Called by the controller; each emits the matching signal and does nothing else.
+    // Each emits the matching signal and does nothing else.
     void notifyWait(bool wait);
     void notifyResampReady(const QString &fileName);
-    void notifyResampFailed(const QString &fileName, const QString &reason);
-    void notifyResampCancelled(const QString &fileName);
-    void notifyResampStarted(const QString &fileName);
-    void notifyResampReport(const QString &fileName, const QVariantMap &report);
-    void notifyProgress(const QString &fileName, double fraction);
-    void notifyCommandFailed(const QString &reason);
-    void notifyFormatRead(const QString &fileName, const QVariantMap &format, const QString &error);
-    void notifyFolderListed(const QString &folder, const QStringList &files);
 
     // Pure helpers for the document, answered at once (no file is read).
     // The output path that a file gets with this folder and suffix ("" = beside the input).
@@ -82,12 +76,20 @@ signals:
     // Sent just before sgResampReady: { outputPath, clippedSamples, dithered, input }
     // where input is a format map as in sgFormatRead.
     void sgResampReport(QString fileName, QVariantMap report);
+    // Sent as soon as a file has ended, in the order files end (the signals above follow
+    // in command order): { status: "converted" | "failed" | "cancelled" | "skipped",
+    // reason, report } with report as in sgResampReport.
+    void sgFileFinished(QString fileName, QVariantMap outcome);
     void sgProgress(QString fileName, double fraction);
     void sgCommandFailed(QString reason);
     // format: { rate, channels, bits, encoding, fileType, lengthSamples, durationSeconds }
     // (durationSeconds is -1 when unknown); error is empty when the format could be read.
     void sgFormatRead(QString fileName, QVariantMap format, QString error);
     void sgFolderListed(QString folder, QStringList files);
+
+private slots:
+    // Turns one file's outcome into the document's signals for it.
+    void slFileOutcome(const QString &fileName, const FileOutcome &outcome);
 
 private:
     void attach(Core *core);

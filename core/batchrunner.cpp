@@ -7,13 +7,6 @@
 #include <mutex>
 #include <thread>
 
-struct BatchRunner::Outcome
-{
-    bool done = false;
-    int result = kFailed;
-    ConvertReport report;
-};
-
 BatchRunner::BatchRunner(ConverterFactory factory, int parallelism, QObject *parent)
     : QObject(parent), factory(std::move(factory)), parallelism(std::max(1, parallelism))
 {
@@ -46,13 +39,12 @@ void BatchRunner::convertAll(const ConversionCommand &cmd, const std::atomic_boo
     while (int(converters.size()) < lanes)
         converters.push_back(factory());
 
-    std::vector<Outcome> outcomes(static_cast<size_t>(count));
+    std::vector<std::optional<FileOutcome>> outcomes(static_cast<size_t>(count));
     std::mutex mutex;
     int next = 0;
     int nextReport = 0;
 
-    // Converts files until none is left, on one converter. Outcomes are reported in command
-    // order: a file that finishes early waits for those listed before it.
+    // Converts files until none is left, on one converter.
     auto lane = [&](FileConverter *converter) {
         for (;;) {
             int index;
@@ -63,29 +55,18 @@ void BatchRunner::convertAll(const ConversionCommand &cmd, const std::atomic_boo
                 index = next++;
             }
             const BatchFile &file = cmd.files.at(index);
-            Outcome outcome;
-            if (!file.refusal.isEmpty()) {
-                outcome.report.reason = file.refusal;
-            } else if (cancel.load()) {
-                outcome.result = kCancelled;
-            } else {
-                ConvertParams params = cmd.params;
-                params.inputPath = QFileInfo(file.inputPath).absoluteFilePath();
-                params.outputPath = QFileInfo(file.outputPath).absoluteFilePath();
-                const QString fileName = file.inputPath;
-                ConvertControl control;
-                control.cancel = &cancel;
-                control.progress = [this, fileName](double f) { emit sgProgress(fileName, f); };
-                emit sgResampStarted(fileName);
-                outcome.result = converter->convert(params, &outcome.report, control);
-                if (outcome.result == kConverted && outcome.report.outputPath.isEmpty())
-                    outcome.report.outputPath = params.outputPath;
-            }
+            FileOutcome outcome = convertOne(cmd, file, converter, cancel);
+            emit sgFileEnded(file.inputPath, outcome);
             std::lock_guard<std::mutex> lock(mutex);
             outcomes[size_t(index)] = std::move(outcome);
-            outcomes[size_t(index)].done = true;
-            while (nextReport < count && outcomes[size_t(nextReport)].done) {
-                report(cmd.files.at(nextReport).inputPath, outcomes[size_t(nextReport)]);
+            while (nextReport < count && outcomes[size_t(nextReport)]) {
+                const QString &fileName = cmd.files.at(nextReport).inputPath;
+                const FileOutcome &reported = *outcomes[size_t(nextReport)];
+                if (reported.status == FileOutcome::Status::Cancelled)
+                    qDebug().noquote() << "cancelled:" << fileName;
+                else if (!reported.converted())
+                    qDebug().noquote() << "failed:" << fileName << "-" << reported.reason();
+                emit sgFileOutcome(fileName, reported);
                 ++nextReport;
             }
         }
@@ -99,25 +80,23 @@ void BatchRunner::convertAll(const ConversionCommand &cmd, const std::atomic_boo
         t.join();
 }
 
-void BatchRunner::report(const QString &fileName, const Outcome &outcome)
+FileOutcome BatchRunner::convertOne(const ConversionCommand &cmd, const BatchFile &file,
+                                    FileConverter *converter, const std::atomic_bool &cancel)
 {
-    switch (outcome.result) {
-    case kConverted:
-        emit sgResampReport(fileName, outcome.report.toMap());
-        emit sgResampReady(fileName);
-        return;
-    case kCancelled:
-        qDebug().noquote() << "cancelled:" << fileName;
-        emit sgResampCancelled(fileName);
-        return;
-    default: {
-        QString reason = outcome.report.reason;
-        if (reason.isEmpty())
-            reason = outcome.result == kInputNotOpened
-                         ? QStringLiteral("Cannot open the input: it is not an audio file that can be read.")
-                         : QStringLiteral("The conversion failed for an unknown reason.");
-        qDebug().noquote() << "failed:" << fileName << "-" << reason;
-        emit sgResampFailed(fileName, reason);
-    }
-    }
+    if (!file.refusal.isEmpty())
+        return FileOutcome::failed(file.refusal);
+    if (cancel.load())
+        return FileOutcome::cancelled();
+    ConvertParams params = cmd.params;
+    params.inputPath = QFileInfo(file.inputPath).absoluteFilePath();
+    params.outputPath = QFileInfo(file.outputPath).absoluteFilePath();
+    const QString fileName = file.inputPath;
+    ConvertControl control;
+    control.cancel = &cancel;
+    control.progress = [this, fileName](double f) { emit sgProgress(fileName, f); };
+    emit sgResampStarted(fileName);
+    FileOutcome outcome = converter->convertFile(params, control);
+    if (outcome.converted() && outcome.report.outputPath.isEmpty())
+        outcome.report.outputPath = params.outputPath;
+    return outcome;
 }

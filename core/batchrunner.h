@@ -5,18 +5,19 @@
 
 #include <QObject>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using ConverterFactory = std::function<std::unique_ptr<FileConverter>()>;
 
 // Runs one command's batch, blocking, on the calling thread: parses it, converts its files
-// on up to `parallelism` converters at once, and reports every file's outcome in command
-// order, each exactly once, then the end of the batch.
+// on up to `parallelism` converters at once, and reports every file's outcome twice: once
+// as soon as the file ends (sgFileEnded), and once in command order (sgFileOutcome), then
+// the end of the batch.
 class BatchRunner : public QObject
 {
     Q_OBJECT
@@ -32,15 +33,16 @@ signals:
     void sgCommandFailed(QString reason);
     void sgResampStarted(QString fileName);
     void sgProgress(QString fileName, double fraction);
-    void sgResampReport(QString fileName, QVariantMap report);
-    void sgResampReady(QString fileName);
-    void sgResampFailed(QString fileName, QString reason);
-    void sgResampCancelled(QString fileName);
+    // As soon as a file has ended, in the order files end.
+    void sgFileEnded(QString fileName, FileOutcome outcome);
+    // Every file's outcome exactly once, in command order: a file that ends early waits
+    // for those listed before it.
+    void sgFileOutcome(QString fileName, FileOutcome outcome);
 
 private:
-    struct Outcome;
     void convertAll(const ConversionCommand &cmd, const std::atomic_bool &cancel);
-    void report(const QString &fileName, const Outcome &outcome);
+    FileOutcome convertOne(const ConversionCommand &cmd, const BatchFile &file, FileConverter *converter,
+                           const std::atomic_bool &cancel);
 
     ConverterFactory factory;
     int parallelism;

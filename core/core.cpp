@@ -2,7 +2,7 @@
 
 #include "audio/openinput.h"
 #include "core/audiofiles.h"
-#include "core/workerclient.h"
+#include "worker/workerclient.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -23,16 +23,15 @@ Core::Core(ConverterFactory factory, int parallelism, QObject *parent)
     batchPool.setMaxThreadCount(1);
     probePool.setMaxThreadCount(1);
     listPool.setMaxThreadCount(1);
+    qRegisterMetaType<FileOutcome>();
     // The runner reports from its threads; these connections queue its signals to this
     // object's thread, where they go out in the order they were emitted.
     connect(&runner, &BatchRunner::sgWait, this, &Core::sgWait);
     connect(&runner, &BatchRunner::sgCommandFailed, this, &Core::sgCommandFailed);
     connect(&runner, &BatchRunner::sgResampStarted, this, &Core::sgResampStarted);
     connect(&runner, &BatchRunner::sgProgress, this, &Core::sgProgress);
-    connect(&runner, &BatchRunner::sgResampReport, this, &Core::sgResampReport);
-    connect(&runner, &BatchRunner::sgResampReady, this, &Core::sgResampReady);
-    connect(&runner, &BatchRunner::sgResampFailed, this, &Core::sgResampFailed);
-    connect(&runner, &BatchRunner::sgResampCancelled, this, &Core::sgResampCancelled);
+    connect(&runner, &BatchRunner::sgFileEnded, this, &Core::sgFileEnded);
+    connect(&runner, &BatchRunner::sgFileOutcome, this, &Core::sgFileOutcome);
 }
 
 Core::~Core()

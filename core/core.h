@@ -42,10 +42,11 @@ signals:
     void sgCommandFailed(QString reason);
     void sgResampStarted(QString fileName);
     void sgProgress(QString fileName, double fraction);
-    void sgResampReport(QString fileName, QVariantMap report);
-    void sgResampReady(QString fileName);
-    void sgResampFailed(QString fileName, QString reason);
-    void sgResampCancelled(QString fileName);
+    // A file's outcome as soon as it has ended, in the order files end.
+    void sgFileEnded(QString fileName, FileOutcome outcome);
+    // Every file's outcome exactly once, in command order, between the batch's sgWait(true)
+    // and sgWait(false).
+    void sgFileOutcome(QString fileName, FileOutcome outcome);
     void sgFormatRead(QString fileName, QVariantMap format, QString error);
     void sgFolderListed(QString folder, QStringList files);
 

@@ -1,7 +1,6 @@
 #include "audio/convertreport.h"
 #include "audio/inputcheck.h"
 #include "audio/soxchain.h"
-#include "audio/workerprotocol.h"
 
 #include <QtTest>
 
@@ -199,10 +198,6 @@ void TstAudioChecks::reportSurvivesItsMap()
     QCOMPARE(back.input.durationSeconds, r.input.durationSeconds);
     QCOMPARE(back.input.viaFfmpeg, r.input.viaFfmpeg);
     QCOMPARE(back.warnings, r.warnings);
-    // The worker sends the report as JSON, where the list becomes an array.
-    const WorkerEvent sent = decodeEvent(encodeDoneEvent(kConverted, r));
-    QCOMPARE(sent.report.warnings, r.warnings);
-    QCOMPARE(sent.report.input.viaFfmpeg, true);
 
     const AudioFormat empty = AudioFormat::fromMap({});
     QCOMPARE(empty.durationSeconds, -1.0);

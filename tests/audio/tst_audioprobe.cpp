@@ -1,6 +1,6 @@
 #include "audio/audioprobe.h"
 #include "audio/soxruntime.h"
-#include "audiofixtures.h"
+#include "tests/support/audiofixtures.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "audio/rewrap.h"
 #include "audio/tempfile.h"
-#include "audiofixtures.h"
+#include "tests/support/audiofixtures.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "audio/directpcmread.h"
 #include "audio/soxruntime.h"
-#include "audiofixtures.h"
+#include "tests/support/audiofixtures.h"
 #include "wav/riffchunks.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "audio/audioprobe.h"
 #include "audio/resampling.h"
-#include "audiofixtures.h"
+#include "tests/support/audiofixtures.h"
 
 #include <QDir>
 #include <QTemporaryDir>

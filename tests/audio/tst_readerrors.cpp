@@ -2,7 +2,7 @@
 
 #include "audio/readerrors.h"
 #include "audio/soxruntime.h"
-#include "audiofixtures.h"
+#include "tests/support/audiofixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "audio/soxchain.h"
 #include "audio/soxruntime.h"
 #include "audio/tempfile.h"
-#include "audiofixtures.h"
+#include "tests/support/audiofixtures.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -359,7 +359,7 @@ void TstResampFailures::linkAtTemporaryNameIsNotFollowed()
     ensureSoxInitialised();
     sox_format_t *in = sox_open_read(QFile::encodeName(m_tone).constData(), nullptr, nullptr, nullptr);
     QVERIFY(in);
-    const ChainOutcome outcome = runSoxChain(in, params(m_tone, dir + QStringLiteral("/out.wav")),
+    const ChainRunResult outcome = runSoxChain(in, params(m_tone, dir + QStringLiteral("/out.wav")),
                                              temp.fileName(), temp.handle(), 0, ConvertControl());
     sox_close(in);
     QCOMPARE(contents(victim), kPrecious);

@@ -1,5 +1,5 @@
 #include "audio/resampling.h"
-#include "audiofixtures.h"
+#include "tests/support/audiofixtures.h"
 
 #include <QDir>
 #include <QTemporaryDir>

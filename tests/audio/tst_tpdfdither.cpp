@@ -2,7 +2,7 @@
 
 #include "audio/soxruntime.h"
 #include "audio/tpdfdither.h"
-#include "audiofixtures.h"
+#include "tests/support/audiofixtures.h"
 
 #include <QFile>
 #include <QProcess>

@@ -169,12 +169,12 @@ public:
     explicit BatchRecorder(Core *core, QObject *parent = nullptr)
         : QObject(parent), ends(core, &Core::sgWait)
     {
-        connect(core, &Core::sgResampReady, this, [this](const QString &f) { add(f, QStringLiteral("converted")); });
-        connect(core, &Core::sgResampFailed, this, [this](const QString &f, const QString &reason) {
-            add(f, QStringLiteral("failed"));
-            reasons.insert(f, reason);
+        connect(core, &Core::sgFileOutcome, this, [this](const QString &f, const FileOutcome &outcome) {
+            const QString status = outcome.toMap().value(QStringLiteral("status")).toString();
+            add(f, status);
+            if (status == QLatin1String("failed"))
+                reasons.insert(f, outcome.reason());
         });
-        connect(core, &Core::sgResampCancelled, this, [this](const QString &f) { add(f, QStringLiteral("cancelled")); });
         connect(core, &Core::sgCommandFailed, this, [this](const QString &r) { commandErrors.append(r); });
         connect(core, &Core::sgResampStarted, this, [this](const QString &f) { started.append(f); });
         connect(core, &Core::sgProgress, this, [this](const QString &, double) { ++progressReports; });

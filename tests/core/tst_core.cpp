@@ -3,7 +3,7 @@
 
 #include "bridge/data.h"
 #include "core/core.h"
-#include "scriptedconverter.h"
+#include "tests/support/scriptedconverter.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -95,6 +95,28 @@ private slots:
         QCOMPARE(reports.count(), 3);
         QCOMPARE(reports.first().at(1).toMap().value("outputPath").toString(), dir.filePath("a-late-out.wav"));
         QVERIFY(log->maxActive <= parallelism);
+    }
+
+    // A file that ends early is shown as ended at once (sgFileFinished), while the per-file
+    // signals keep command order; catches a finished file left "converting" until a longer
+    // file listed before it ends.
+    void endedFilesAreToldAtOnce()
+    {
+        auto log = std::make_shared<ConverterLog>();
+        Core core(scriptedFactory(log), 2);
+        Data data(&core, QUrl());
+        Recorder rec(&data);
+        connect(&data, &Data::sgFileFinished, &rec, [&rec](const QString &f, const QVariantMap &outcome) {
+            rec.events << "finished:" + Recorder::name(f) + ":" + outcome.value("status").toString();
+            if (!outcome.value("reason").toString().isEmpty())
+                rec.reasons << outcome.value("reason").toString();
+        });
+
+        data.doConvertFields(command({"a-late.wav", "b-fail.wav"}));
+        QVERIFY(waitForEnds(rec, 1));
+        QCOMPARE(rec.events, (QStringList{"wait:true", "finished:b-fail.wav:failed", "finished:a-late.wav:converted",
+                                          "ready:a-late.wav", "failed:b-fail.wav", "wait:false"}));
+        QCOMPARE(rec.reasons, (QStringList{"scripted failure of b-fail.wav", "scripted failure of b-fail.wav"}));
     }
 
     // A refused command is answered and closed: the window never waits forever.

@@ -116,7 +116,9 @@ private slots:
         }
         auto core = makeCore();
         BatchRecorder recorder(core.get());
-        connect(core.get(), &Core::sgResampReady, this, [out]() {
+        connect(core.get(), &Core::sgFileOutcome, this, [out](const QString &, const FileOutcome &outcome) {
+            if (!outcome.converted())
+                return;
             // A temporary file made while the folder is emptied keeps it from going: retry.
             for (int attempt = 0; attempt < 100 && QFileInfo::exists(out); ++attempt)
                 QDir(out).removeRecursively();
@@ -186,8 +188,8 @@ private slots:
                 writeFile(target, QByteArray());
             changedAt = clock.elapsed();
         });
-        connect(core.get(), &Core::sgResampReady, this, [&](const QString &file) {
-            if (file == blocker)
+        connect(core.get(), &Core::sgFileOutcome, this, [&](const QString &file, const FileOutcome &outcome) {
+            if (outcome.converted() && file == blocker)
                 blockerEndedAt = clock.elapsed();
         });
         // The blocker to a small format, so that its long output costs little disk.

@@ -2,6 +2,7 @@
 // the program has: libsox in this process, and worker processes running in parallel.
 
 #include "audio/resampling.h"
+#include "bridge/data.h"
 #include "core/core.h"
 
 #include <QProcess>
@@ -58,10 +59,12 @@ private slots:
             core = std::make_unique<Core>(Core::workerFactory(VTC_APP_DIR "/vesk-tarnel-worker"), 2);
         else
             core = std::make_unique<Core>([] { return std::make_unique<Resampling>(); }, 1);
-        QSignalSpy ready(core.get(), &Core::sgResampReady);
-        QSignalSpy failed(core.get(), &Core::sgResampFailed);
-        QSignalSpy reports(core.get(), &Core::sgResampReport);
-        QSignalSpy wait(core.get(), &Core::sgWait);
+        // What the window would be told, through the bridge without a document.
+        Data data(core.get(), QUrl());
+        QSignalSpy ready(&data, &Data::sgResampReady);
+        QSignalSpy failed(&data, &Data::sgResampFailed);
+        QSignalSpy reports(&data, &Data::sgResampReport);
+        QSignalSpy wait(&data, &Data::sgWait);
         core->slConvertFields(QStringList{"$DoConvert", "16000", "1", "16", "0", out.path(), "-16k"}
                               << inputs[0] << junk << inputs[1] << inputs[2] << inputs[3]);
         QVERIFY(QTest::qWaitFor([&] { return wait.count() == 2; }, 60000));
@@ -84,5 +87,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRealFiles)
+QTEST_MAIN(TestRealFiles)
 #include "tst_realfiles.moc"

@@ -3,8 +3,8 @@
 // either nothing or one complete output file, and the reported outcome says which.
 
 #include "audio/resampling.h"
-#include "audio/workerprotocol.h"
-#include "audio/workerservice.h"
+#include "worker/workerprotocol.h"
+#include "worker/workerservice.h"
 #include "fuzzcheck.h"
 #include "wav/riffchunks.h"
 
@@ -105,12 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(done.kind == WorkerEvent::Done);
     const QStringList left = QDir(outFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
                                                        | QDir::NoDotAndDotDot);
-    if (done.result == kConverted) {
-        FUZZ_CHECK(done.report.reason.isEmpty());
+    if (done.outcome.converted()) {
+        FUZZ_CHECK(done.outcome.reason().isEmpty());
         FUZZ_CHECK(left == QStringList{QStringLiteral("output.wav")});
         FUZZ_CHECK(isCompleteOutput(params.outputPath));
     } else {
-        FUZZ_CHECK(!done.report.reason.isEmpty());
+        FUZZ_CHECK(!done.outcome.reason().isEmpty());
         FUZZ_CHECK(left.isEmpty());
     }
     return 0;

@@ -26,8 +26,14 @@ class ScriptedConverter : public FileConverter
 public:
     explicit ScriptedConverter(std::shared_ptr<ConverterLog> log) : log(std::move(log)) {}
 
-    int convert(const ConvertParams &params, ConvertReport *report,
-                const ConvertControl &control) override
+    FileOutcome convertFile(const ConvertParams &params, const ConvertControl &control) override
+    {
+        ConvertReport report;
+        return FileOutcome::ofConversion(convert(params, &report, control), report);
+    }
+
+    // The same, as an in-process conversion's result code and report.
+    int convert(const ConvertParams &params, ConvertReport *report, const ConvertControl &control)
     {
         const int now = ++log->active;
         int seen = log->maxActive.load();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/fileconverter.h"
+#include "worker/linebuffer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,19 +21,19 @@ public:
                           QObject *parent = nullptr);
     ~WorkerClient() override;
 
-    int convert(const ConvertParams &params, ConvertReport *report,
-                const ConvertControl &control) override;
+    FileOutcome convertFile(const ConvertParams &params, const ConvertControl &control) override;
     bool probe(const QString &path, AudioFormat *format, QString *error,
                const ConvertControl &control) override;
 
 private:
-    enum class Outcome { Event, Cancelled, Stalled, Died };
+    // What waiting for the worker's next line gave.
+    enum class Wait { Event, Cancelled, Stalled, Died };
 
     bool ensureStarted(QString *error);
     bool send(const QByteArray &line);
     // Waits for the next event line from the worker, watching the cancel flag and the
     // stall timeout.
-    Outcome nextEvent(QByteArray *line, const ConvertControl &control);
+    Wait nextEvent(QByteArray *line, const ConvertControl &control);
     // Kills the worker, reads what it still said (a temporary file's name) and reaps it.
     void stop();
     QString deathReason();
@@ -42,7 +43,7 @@ private:
     pid_t pid = -1;
     int toWorker = -1;
     int fromWorker = -1;
-    QByteArray pending;
+    LineBuffer pending;
     QString temporaryFile;
     int exitStatus = 0;
 };

@@ -1,4 +1,4 @@
-#include "audio/fdio.h"
+#include "worker/fdio.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The supervisor of worker processes: a worker that crashes, hangs or is cancelled costs
 // only its file, leaves no temporary file behind, and is replaced for the next file.
 
-#include "core/workerclient.h"
+#include "worker/workerclient.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -14,6 +14,8 @@ class TestWorkerClient : public QObject
 private:
     QTemporaryDir dir;
     const QString fakeWorker = QStringLiteral(VTC_FAKE_WORKER);
+
+    using Status = FileOutcome::Status;
 
     ConvertParams params(const QString &name)
     {
@@ -31,16 +33,19 @@ private slots:
     void reusesWorkerAndReplacesItAfterACrash()
     {
         WorkerClient client(fakeWorker, 5000);
-        ConvertReport first, second, crashed, after;
-        QCOMPARE(client.convert(params("pid1"), &first, {}), int(kConverted));
-        QCOMPARE(client.convert(params("pid2"), &second, {}), int(kConverted));
-        QCOMPARE(first.reason, second.reason);
+        const FileOutcome first = client.convertFile(params("pid1"), {});
+        const FileOutcome second = client.convertFile(params("pid2"), {});
+        QCOMPARE(first.status, Status::Converted);
+        QCOMPARE(second.status, Status::Converted);
+        QCOMPARE(first.reason(), second.reason());
 
-        QCOMPARE(client.convert(params("crash"), &crashed, {}), int(kFailed));
-        QVERIFY2(crashed.reason.contains("the decoder crashed"), qPrintable(crashed.reason));
+        const FileOutcome crashed = client.convertFile(params("crash"), {});
+        QCOMPARE(crashed.status, Status::Failed);
+        QVERIFY2(crashed.reason().contains("the decoder crashed"), qPrintable(crashed.reason()));
 
-        QCOMPARE(client.convert(params("pid3"), &after, {}), int(kConverted));
-        QVERIFY(after.reason != first.reason);
+        const FileOutcome after = client.convertFile(params("pid3"), {});
+        QCOMPARE(after.status, Status::Converted);
+        QVERIFY(after.reason() != first.reason());
     }
 
     // A silent worker is killed after the stall timeout and its temporary file removed.
@@ -54,15 +59,15 @@ private slots:
     {
         QFETCH(QString, name);
         WorkerClient client(fakeWorker, 400);
-        ConvertReport report;
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(client.convert(params(name), &report, {}), int(kFailed));
+        const FileOutcome stalled = client.convertFile(params(name), {});
+        QCOMPARE(stalled.status, Status::Failed);
         QVERIFY(timer.elapsed() < 3000);
-        QVERIFY2(report.reason.contains("stopped responding"), qPrintable(report.reason));
+        QVERIFY2(stalled.reason().contains("stopped responding"), qPrintable(stalled.reason()));
         QVERIFY(!QFileInfo::exists(params(name).outputPath + ".part"));
         QVERIFY(!QFileInfo::exists(params(name).outputPath));
-        QCOMPARE(client.convert(params("ok"), &report, {}), int(kConverted));
+        QCOMPARE(client.convertFile(params("ok"), {}).status, Status::Converted);
     }
 
     // Cancel ends the worker at once, whatever it is doing, and leaves nothing behind.
@@ -78,10 +83,9 @@ private slots:
         });
         QElapsedTimer timer;
         timer.start();
-        ConvertReport report;
-        const int result = client.convert(params("tmp-cancel"), &report, control);
+        const FileOutcome outcome = client.convertFile(params("tmp-cancel"), control);
         canceller.join();
-        QCOMPARE(result, int(kCancelled));
+        QCOMPARE(outcome.status, Status::Cancelled);
         QVERIFY(timer.elapsed() < 1500);
         QVERIFY(!QFileInfo::exists(params("tmp-cancel").outputPath + ".part"));
     }
@@ -92,18 +96,28 @@ private slots:
         QList<double> fractions;
         ConvertControl control;
         control.progress = [&](double f) { fractions << f; };
-        ConvertReport report;
-        QCOMPARE(client.convert(params("late"), &report, control), int(kConverted));
+        QCOMPARE(client.convertFile(params("late"), control).status, Status::Converted);
         QVERIFY(!fractions.isEmpty());
         QVERIFY(std::is_sorted(fractions.begin(), fractions.end()));
+    }
+
+    // A worker that answers with a line the protocol does not know is not believed: the
+    // file fails, the worker is replaced, and the next file converts.
+    void malformedAnswerFailsTheFile()
+    {
+        WorkerClient client(fakeWorker, 5000);
+        const FileOutcome outcome = client.convertFile(params("garbage"), {});
+        QCOMPARE(outcome.status, Status::Failed);
+        QVERIFY2(outcome.reason().contains("answered something unexpected"), qPrintable(outcome.reason()));
+        QCOMPARE(client.convertFile(params("ok"), {}).status, Status::Converted);
     }
 
     void missingWorkerProgram()
     {
         WorkerClient client(dir.filePath("no-such-worker"), 5000);
-        ConvertReport report;
-        QCOMPARE(client.convert(params("ok"), &report, {}), int(kFailed));
-        QVERIFY2(report.reason.contains("Cannot start the converter program"), qPrintable(report.reason));
+        const FileOutcome outcome = client.convertFile(params("ok"), {});
+        QCOMPARE(outcome.status, Status::Failed);
+        QVERIFY2(outcome.reason().contains("Cannot start the converter program"), qPrintable(outcome.reason()));
     }
 };
 

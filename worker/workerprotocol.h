@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/convertparams.h"
-#include "audio/convertreport.h"
+#include "audio/fileoutcome.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,8 +24,7 @@ struct WorkerEvent
     Kind kind = Invalid;
     QString path;           // Temporary: the temporary file the worker is about to write
     double fraction = 0;    // Progress
-    int result = 0;         // Done: a ConvertResult code
-    ConvertReport report;   // Done
+    FileOutcome outcome;    // Done
     bool ok = false;        // Probed
     AudioFormat format;     // Probed
     QString error;          // Probed: why not; Invalid: why the line was not understood
@@ -37,6 +36,6 @@ WorkerRequest decodeRequest(const QByteArray &line);
 
 QByteArray encodeTemporaryEvent(const QString &path);
 QByteArray encodeProgressEvent(double fraction);
-QByteArray encodeDoneEvent(int result, const ConvertReport &report);
+QByteArray encodeDoneEvent(const FileOutcome &outcome);
 QByteArray encodeProbedEvent(bool ok, const AudioFormat &format, const QString &error);
 WorkerEvent decodeEvent(const QByteArray &line);

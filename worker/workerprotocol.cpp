@@ -1,4 +1,4 @@
-#include "audio/workerprotocol.h"
+#include "worker/workerprotocol.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -100,10 +100,9 @@ QByteArray encodeProgressEvent(double fraction)
     return line({{"ev", "progress"}, {"f", fraction}});
 }
 
-QByteArray encodeDoneEvent(int result, const ConvertReport &report)
+QByteArray encodeDoneEvent(const FileOutcome &outcome)
 {
-    return line({{"ev", "done"}, {"result", result},
-                 {"report", QJsonObject::fromVariantMap(report.toMap())}});
+    return line({{"ev", "done"}, {"outcome", QJsonObject::fromVariantMap(outcome.toMap())}});
 }
 
 QByteArray encodeProbedEvent(bool ok, const AudioFormat &format, const QString &error)
@@ -131,13 +130,13 @@ WorkerEvent decodeEvent(const QByteArray &text)
         event.fraction = f;
         event.kind = WorkerEvent::Progress;
     } else if (ev == QLatin1String("done")) {
-        double result = 0;
-        if (!readInteger(object, "result", -1000, 1000, &result)) {
-            event.error = QStringLiteral("result missing");
+        const QJsonValue outcome = object.value(QLatin1String("outcome"));
+        if (!outcome.isObject()) {
+            event.error = QStringLiteral("outcome missing");
             return event;
         }
-        event.result = int(result);
-        event.report = ConvertReport::fromMap(object.value(QLatin1String("report")).toObject().toVariantMap());
+        if (!FileOutcome::fromMap(outcome.toObject().toVariantMap(), &event.outcome, &event.error))
+            return event;
         event.kind = WorkerEvent::Done;
     } else if (ev == QLatin1String("probed")) {
         event.ok = object.value(QLatin1String("ok")).toBool();

@@ -1,10 +1,11 @@
 // A worker process for the supervisor's tests: the real service loop around a converter
 // that misbehaves on purpose, by the input's file name: "crash" aborts, "hang" stays
 // silent forever, "tmp" announces and creates a temporary file and then hangs, "pid"
-// succeeds and reports the worker's process id; anything else as the scripted stand-in.
+// succeeds and reports the worker's process id, "garbage" answers with a malformed line;
+// anything else as the scripted stand-in.
 
-#include "audio/workerservice.h"
-#include "scriptedconverter.h"
+#include "worker/workerservice.h"
+#include "tests/support/scriptedconverter.h"
 
 #include <QFile>
 
@@ -15,8 +16,14 @@ class HostileConverter : public FileConverter
 {
     Q_OBJECT
 public:
-    int convert(const ConvertParams &params, ConvertReport *report,
-                const ConvertControl &control) override
+    FileOutcome convertFile(const ConvertParams &params, const ConvertControl &control) override
+    {
+        ConvertReport report;
+        return FileOutcome::ofConversion(convert(params, &report, control), report);
+    }
+
+private:
+    int convert(const ConvertParams &params, ConvertReport *report, const ConvertControl &control)
     {
         const QString name = QFileInfo(params.inputPath).fileName();
         if (name.contains("crash"))
@@ -33,6 +40,14 @@ public:
             for (;;)
                 ::pause();
         }
+        if (name.contains("garbage")) {
+            // A converted file in a form no supervisor accepts, then silence.
+            const char line[] = "{\"ev\":\"done\",\"outcome\":{\"status\":\"mostly\"}}\n";
+            if (::write(STDOUT_FILENO, line, sizeof line - 1) < 0)
+                std::abort();
+            for (;;)
+                ::pause();
+        }
         if (name.contains("pid")) {
             report->reason = QString::number(::getpid());
             return kConverted;
@@ -40,7 +55,6 @@ public:
         return scripted.convert(params, report, control);
     }
 
-private:
     ScriptedConverter scripted{std::make_shared<ConverterLog>()};
 };
 

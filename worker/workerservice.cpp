@@ -1,8 +1,9 @@
-#include "audio/workerservice.h"
+#include "worker/workerservice.h"
 
-#include "audio/fdio.h"
+#include "worker/fdio.h"
+#include "worker/linebuffer.h"
 #include "audio/fileconverter.h"
-#include "audio/workerprotocol.h"
+#include "worker/workerprotocol.h"
 
 #include <QDebug>
 
@@ -21,9 +22,7 @@ void handleWorkerRequest(const QByteArray &line, int outFd, FileConverter &conve
         control.temporaryFile = [outFd](const QString &path) {
             writeAll(outFd, encodeTemporaryEvent(path));
         };
-        ConvertReport report;
-        const int result = converter.convert(request.params, &report, control);
-        writeAll(outFd, encodeDoneEvent(result, report));
+        writeAll(outFd, encodeDoneEvent(converter.convertFile(request.params, control)));
         break;
     }
     case WorkerRequest::Probe: {
@@ -34,10 +33,9 @@ void handleWorkerRequest(const QByteArray &line, int outFd, FileConverter &conve
         break;
     }
     case WorkerRequest::Invalid: {
-        ConvertReport report;
-        report.reason = QStringLiteral("The converter received a request it does not understand (%1).")
-                            .arg(request.error);
-        writeAll(outFd, encodeDoneEvent(kFailed, report));
+        writeAll(outFd, encodeDoneEvent(FileOutcome::failed(
+                            QStringLiteral("The converter received a request it does not understand (%1).")
+                                .arg(request.error))));
         break;
     }
     }
@@ -45,13 +43,11 @@ void handleWorkerRequest(const QByteArray &line, int outFd, FileConverter &conve
 
 int runWorkerService(int inFd, int outFd, FileConverter &converter)
 {
-    QByteArray pending;
+    LineBuffer lines;
+    QByteArray line;
     char buffer[4096];
     for (;;) {
-        int newline;
-        while ((newline = pending.indexOf('\n')) >= 0) {
-            const QByteArray line = pending.left(newline);
-            pending.remove(0, newline + 1);
+        while (lines.takeLine(&line)) {
             if (!line.trimmed().isEmpty())
                 handleWorkerRequest(line, outFd, converter);
         }
@@ -60,6 +56,6 @@ int runWorkerService(int inFd, int outFd, FileConverter &converter)
             continue;
         if (n <= 0)
             return n == 0 ? 0 : 1;
-        pending.append(buffer, int(n));
+        lines.append(buffer, n);
     }
 }

@@ -1,7 +1,7 @@
-#include "core/workerclient.h"
+#include "worker/workerclient.h"
 
-#include "audio/fdio.h"
-#include "audio/workerprotocol.h"
+#include "worker/fdio.h"
+#include "worker/workerprotocol.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -107,34 +107,30 @@ bool WorkerClient::send(const QByteArray &line)
     return writeAll(toWorker, line);
 }
 
-WorkerClient::Outcome WorkerClient::nextEvent(QByteArray *line, const ConvertControl &control)
+WorkerClient::Wait WorkerClient::nextEvent(QByteArray *line, const ConvertControl &control)
 {
     QElapsedTimer silence;
     silence.start();
     char buffer[4096];
     for (;;) {
-        const int newline = pending.indexOf('\n');
-        if (newline >= 0) {
-            *line = pending.left(newline);
-            pending.remove(0, newline + 1);
-            return Outcome::Event;
-        }
+        if (pending.takeLine(line))
+            return Wait::Event;
         if (control.cancelled())
-            return Outcome::Cancelled;
+            return Wait::Cancelled;
         if (silence.elapsed() > stallTimeoutMs)
-            return Outcome::Stalled;
+            return Wait::Stalled;
         pollfd pfd{fromWorker, POLLIN, 0};
         const int ready = ::poll(&pfd, 1, kPollMs);
         if (ready < 0 && errno != EINTR)
-            return Outcome::Died;
+            return Wait::Died;
         if (ready <= 0)
             continue;
         const ssize_t n = ::read(fromWorker, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return Outcome::Died;
-        pending.append(buffer, int(n));
+            return Wait::Died;
+        pending.append(buffer, n);
         silence.restart();
     }
 }
@@ -150,15 +146,20 @@ void WorkerClient::stop()
     ssize_t n;
     while ((n = ::read(fromWorker, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
         if (n > 0)
-            pending.append(buffer, int(n));
+            pending.append(buffer, n);
     }
     ::close(fromWorker);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     exitStatus = status;
-    for (const QByteArray &line : pending.split('\n')) {
-        const WorkerEvent event = decodeEvent(line);
+    QByteArray line;
+    QByteArrayList lines;
+    while (pending.takeLine(&line))
+        lines.append(line);
+    lines.append(pending.rest());
+    for (const QByteArray &said : lines) {
+        const WorkerEvent event = decodeEvent(said);
         if (event.kind == WorkerEvent::Temporary)
             temporaryFile = event.path;
     }
@@ -178,36 +179,27 @@ QString WorkerClient::deathReason()
     return crashedReason(exitStatus);
 }
 
-int WorkerClient::convert(const ConvertParams &params, ConvertReport *report,
-                          const ConvertControl &control)
+FileOutcome WorkerClient::convertFile(const ConvertParams &params, const ConvertControl &control)
 {
-    ConvertReport local;
-    ConvertReport &out = report ? *report : local;
     QString error;
-    if (!ensureStarted(&error)) {
-        out.reason = error;
-        return kFailed;
-    }
+    if (!ensureStarted(&error))
+        return FileOutcome::failed(error);
     temporaryFile.clear();
-    if (!send(encodeConvertRequest(params))) {
-        out.reason = deathReason();
-        return kFailed;
-    }
+    if (!send(encodeConvertRequest(params)))
+        return FileOutcome::failed(deathReason());
     for (;;) {
         QByteArray line;
         switch (nextEvent(&line, control)) {
-        case Outcome::Cancelled:
+        case Wait::Cancelled:
             stop();
-            return kCancelled;
-        case Outcome::Stalled:
+            return FileOutcome::cancelled();
+        case Wait::Stalled:
             stop();
-            out.reason = QStringLiteral("The file could not be decoded: the decoder stopped "
-                                        "responding for %1 seconds.").arg(stallTimeoutMs / 1000.0);
-            return kFailed;
-        case Outcome::Died:
-            out.reason = deathReason();
-            return kFailed;
-        case Outcome::Event:
+            return FileOutcome::failed(QStringLiteral("The file could not be decoded: the decoder stopped "
+                                                      "responding for %1 seconds.").arg(stallTimeoutMs / 1000.0));
+        case Wait::Died:
+            return FileOutcome::failed(deathReason());
+        case Wait::Event:
             break;
         }
         const WorkerEvent event = decodeEvent(line);
@@ -221,14 +213,12 @@ int WorkerClient::convert(const ConvertParams &params, ConvertReport *report,
             break;
         case WorkerEvent::Done:
             temporaryFile.clear();
-            out = event.report;
-            return event.result;
+            return event.outcome;
         case WorkerEvent::Probed:
         case WorkerEvent::Invalid:
             stop();
-            out.reason = QStringLiteral("The converter answered something unexpected (%1).")
-                             .arg(event.error);
-            return kFailed;
+            return FileOutcome::failed(QStringLiteral("The converter answered something unexpected (%1).")
+                                           .arg(event.error));
         }
     }
 }
@@ -245,15 +235,15 @@ bool WorkerClient::probe(const QString &path, AudioFormat *format, QString *erro
     for (;;) {
         QByteArray line;
         switch (nextEvent(&line, control)) {
-        case Outcome::Cancelled:
-        case Outcome::Stalled:
+        case Wait::Cancelled:
+        case Wait::Stalled:
             stop();
             *error = QStringLiteral("The file's header could not be read: the decoder stopped responding.");
             return false;
-        case Outcome::Died:
+        case Wait::Died:
             *error = deathReason();
             return false;
-        case Outcome::Event:
+        case Wait::Event:
             break;
         }
         const WorkerEvent event = decodeEvent(line);
