@@ -45,8 +45,10 @@ struct Attempt
     bool decodedNothing = false;   // the decoder failed before its first sample
 };
 
+// A second attempt after another decoder failed must decode something: an empty output
+// would call converted a file that neither decoder could read.
 Attempt convertOpenInput(OpenInput &input, const QString &inputPath, const ConvertParams &params,
-                         ConvertReport &r, const ConvertControl &control)
+                         ConvertReport &r, const ConvertControl &control, bool mustDecodeSomething = false)
 {
     Attempt attempt;
     sox_format_t *in = input.handle;
@@ -70,13 +72,16 @@ Attempt convertOpenInput(OpenInput &input, const QString &inputPath, const Conve
     r.dithered = chain.dithered;
     const quint64 framesRead = in->signal.channels ? in->olength / in->signal.channels : 0;
     const QStringList decoderWarnings = viaFfmpeg ? ffmpegDecodeWarnings(in) : QStringList();
-    attempt.decodedNothing = framesRead == 0 && (in->sox_errno != 0 || !decoderWarnings.isEmpty());
+    attempt.decodedNothing = framesRead == 0
+        && (in->sox_errno != 0 || !decoderWarnings.isEmpty() || mustDecodeSomething);
 
     quint64 payload = 0;
     const WavTarget target{params.channels, params.sampleRate, params.bitsPerSample};
     if (chain.result == kConverted && attempt.decodedNothing) {
         attempt.result = kFailed;
-        attempt.reason = QStringLiteral("cannot decode the input: %1").arg(decoderWarnings.join(QLatin1Char(' ')));
+        attempt.reason = QStringLiteral("cannot decode the input: %1")
+                             .arg(decoderWarnings.isEmpty() ? QStringLiteral("no audio could be decoded")
+                                                            : decoderWarnings.join(QLatin1Char(' ')));
     } else if (chain.result != kConverted) {
         attempt.result = chain.result;
         attempt.reason = chain.reason;
@@ -135,8 +140,14 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
         QString ffmpegWhy;
         if (openInputWithFfmpeg(inputPath, &input, &ffmpegWhy)) {
             qDebug().noquote() << "libsox could not decode it:" << attempt.reason;
-            attempt = convertOpenInput(input, inputPath, params, r, control);
+            const ConvertReport first = r;
+            const Attempt second = convertOpenInput(input, inputPath, params, r, control, true);
             closeInput(&input);
+            // Neither decoded anything: libsox's reason, about the format it recognised.
+            if (second.decodedNothing)
+                r = first;
+            else
+                attempt = second;
         }
     }
     if (attempt.result != kConverted)

@@ -54,6 +54,7 @@ private slots:
     void initTestCase();
     void salvaged_data();
     void salvaged();
+    void nothingDecodes();
 
 private:
     QTemporaryDir m_dir;
@@ -167,6 +168,38 @@ void TstDamagedInputs::salvaged()
         QCOMPARE(reading.samples, reading.oracleSamples);
         QCOMPARE(reading.maxDifference, qint64(0));
     }
+}
+
+// Catches a file that no decoder can read reported as converted (with an empty output),
+// or an existing output replaced by one. libsox opens this FLAC file's header and then
+// finds no frame; FFmpeg, tried next, finds none either.
+void TstDamagedInputs::nothingDecodes()
+{
+    const QString input = m_dir.filePath(QStringLiteral("all-frames-damaged.flac"));
+    QCOMPARE(runSox({m_source, input}), QString());
+    QByteArray bytes = readAll(input);
+    const int firstFrame = bytes.indexOf(QByteArray::fromHex("fff8"), 4);
+    QVERIFY(firstFrame > 0);
+    for (int i = firstFrame; i < bytes.size(); ++i)
+        bytes[i] = char((i * 37 + 11) & 0xff);
+    QVERIFY(writeFile(input, bytes));
+    const QString output = m_dir.filePath(QStringLiteral("all-frames-damaged.out.wav"));
+    const QByteArray precious("an existing output that a failed conversion must not touch");
+    QVERIFY(writeFile(output, precious));
+
+    ConvertParams p;
+    p.inputPath = input;
+    p.outputPath = output;
+    p.sampleRate = 44100;
+    p.channels = 2;
+    p.bitsPerSample = 16;
+    ConvertReport report;
+    QCOMPARE(m_converter.convert(p, &report), int(kFailed));
+    QVERIFY2(report.reason.startsWith(QStringLiteral("cannot decode the input: ")), qPrintable(report.reason));
+    QVERIFY2(report.reason.contains(QStringLiteral("LOST_SYNC")), qPrintable(report.reason));
+    QCOMPARE(report.warnings, QStringList());
+    QCOMPARE(readAll(output), precious);
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstDamagedInputs)
