@@ -10,6 +10,21 @@
 
 #include <sox.h>
 
+namespace {
+
+bool openWithPcmWavReader(const QString &resolvedPath, OpenInput *input)
+{
+    sox_format_t *handle = openPcmWavInput(resolvedPath);
+    if (!handle)
+        return false;
+    input->handle = handle;
+    input->format = pcmWavAudioFormat(handle);
+    input->reader = OpenInput::PcmWav;
+    return true;
+}
+
+} // namespace
+
 bool openInputWithFfmpeg(const QString &resolvedPath, OpenInput *input, QString *reason)
 {
     QString why;
@@ -32,6 +47,9 @@ bool openInput(const QString &resolvedPath, OpenInput *input, QString *reason)
         *reason = QStringLiteral("the audio library could not start");
         return false;
     }
+    // libsox misreads samples narrower than their containers: those go to our reader first.
+    if (isPaddedPcmWav(resolvedPath) && openWithPcmWavReader(resolvedPath, input))
+        return true;
     clearSoxFailure();
     sox_format_t *handle = sox_open_read(QFile::encodeName(resolvedPath).constData(), nullptr, nullptr, nullptr);
     if (handle) {
@@ -40,12 +58,8 @@ bool openInput(const QString &resolvedPath, OpenInput *input, QString *reason)
         return true;
     }
     const QString soxWhy = takeSoxFailure();
-    handle = openPcmWavInput(resolvedPath);
-    if (handle) {
+    if (openWithPcmWavReader(resolvedPath, input)) {
         qDebug().noquote() << "reading the WAV layout libsox refused:" << soxWhy;
-        input->handle = handle;
-        input->format = pcmWavAudioFormat(handle);
-        input->reader = OpenInput::PcmWav;
         return true;
     }
     QString ffmpegWhy;

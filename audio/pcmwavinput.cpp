@@ -38,6 +38,12 @@ struct Reader
     }
 };
 
+// Bytes of each sample's container: the block of one frame shared by its channels.
+unsigned containerBytes(const WavLayout &l)
+{
+    return l.channels > 0 && l.blockAlign % l.channels == 0 ? l.blockAlign / l.channels : 0;
+}
+
 Reader *readerOf(sox_format_t *ft)
 {
     return static_cast<Reader *>(ft->priv);
@@ -88,7 +94,7 @@ void decodeFloats(const unsigned char *b, std::size_t n, unsigned width, sox_sam
 size_t readSamples(sox_format_t *ft, sox_sample_t *buf, size_t len)
 {
     Reader *r = readerOf(ft);
-    const unsigned width = r->layout.bitsPerSample / 8;
+    const unsigned width = containerBytes(r->layout);
     len -= len % ft->signal.channels;
     const qint64 wanted = qMin<qint64>(qint64(len) * width, r->end - r->next);
     if (wanted <= 0)
@@ -121,17 +127,25 @@ size_t readSamples(sox_format_t *ft, sox_sample_t *buf, size_t len)
 
 bool readable(const WavLayout &l)
 {
-    if (!l.ok || l.channels == 0 || l.sampleRate == 0 || l.bitsPerSample % 8 != 0)
+    if (!l.ok || l.channels == 0 || l.sampleRate == 0)
         return false;
-    const unsigned width = l.bitsPerSample / 8;
-    if (l.blockAlign != width * l.channels)
-        return false;
+    const unsigned width = containerBytes(l);
     if (l.formatTag == kPcm)
-        return width >= 1 && width <= 4 && l.validBits >= 1;
-    return l.formatTag == kFloat && (width == 4 || width == 8);
+        return width >= 1 && width <= 4 && l.validBits >= 1 && l.bitsPerSample <= width * 8
+            && l.validBits <= width * 8;
+    return l.formatTag == kFloat && l.bitsPerSample == width * 8 && (width == 4 || width == 8);
 }
 
 } // namespace
+
+bool isPaddedPcmWav(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const WavLayout l = walkRiffChunks(file);
+    return readable(l) && l.formatTag == kPcm && l.validBits != containerBytes(l) * 8;
+}
 
 sox_format_t *openPcmWavInput(const QString &path)
 {
@@ -153,7 +167,7 @@ sox_format_t *openPcmWavInput(const QString &path)
     auto *ft = static_cast<sox_format_t *>(std::calloc(1, sizeof(sox_format_t)));
     if (!ft)
         return nullptr;
-    const unsigned width = l.bitsPerSample / 8;
+    const unsigned width = containerBytes(l);
     ft->filename = reader->filename.data();
     ft->filetype = const_cast<char *>(kFileType);
     ft->mode = 'r';
@@ -167,7 +181,7 @@ sox_format_t *openPcmWavInput(const QString &path)
         ft->encoding.encoding = width == 1 ? SOX_ENCODING_UNSIGNED : SOX_ENCODING_SIGN2;
         ft->signal.precision = l.validBits;
     }
-    ft->encoding.bits_per_sample = l.bitsPerSample;
+    ft->encoding.bits_per_sample = width * 8;
     // The length the header declares (the file may hold less); none when the recorder
     // left the size unfilled.
     if (l.declaredDataSize != 0xFFFFFFFFu)

@@ -19,6 +19,7 @@ layouts = {
     '24 in 32 extensible, junk padding': (1, 32, 24, True, False),
     '20 in 24 extensible': (1, 24, 20, True, False),
     '12 in 16': (1, 16, 12, False, False),
+    '10 in 16': (1, 16, 10, False, False),
     '20 in 24': (1, 24, 20, False, False),
     '24 in 32': (1, 32, 24, False, False),
     'fmt after data': (1, 16, 16, False, True),
@@ -45,7 +46,8 @@ if ext:
     guid = struct.pack('<H', tag) + b'\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71'
     fmt = struct.pack('<HHIIHHHHI', 0xFFFE, ch, rate, rate * align, align, container, 22, valid, 3) + guid
 else:
-    fmt = struct.pack('<HHIIHH', tag, ch, rate, rate * align, align, container)
+    # A plain "fmt " chunk gives the valid bits; the block align gives the container.
+    fmt = struct.pack('<HHIIHH', tag, ch, rate, rate * align, align, valid)
     if tag == 3:
         fmt += struct.pack('<H', 0)
 fmt_chunk = b'fmt ' + struct.pack('<I', len(fmt)) + fmt
@@ -88,8 +90,9 @@ void TstWavLayouts::layouts_data()
     QTest::addRow("24 valid bits in 4 bytes, the padding bits not zero") << "24 in 32 extensible, junk padding" << 0;
     QTest::addRow("20 valid bits in 3-byte extensible samples") << "20 in 24 extensible" << 0;
     QTest::addRow("12-bit samples in 2 bytes") << "12 in 16" << 0;
+    QTest::addRow("10-bit samples in 2 bytes") << "10 in 16" << 0;
     QTest::addRow("20-bit samples in 3 bytes") << "20 in 24" << 0;
-    QTest::addRow("24-bit samples in 4 bytes") << "24 in 32" << 0;
+    QTest::addRow("24-bit samples in 4 bytes, not extensible") << "24 in 32" << 0;
     QTest::addRow("the fmt chunk after the data chunk") << "fmt after data" << 0;
     QTest::addRow("64-bit float") << "float 64" << 1;
     QTest::addRow("64-bit float, extensible") << "float 64 extensible" << 1;
