@@ -50,11 +50,14 @@ int onFlow(sox_bool, void *data)
         watch->tooLarge = true;
         return SOX_EOF;
     }
-    if (watch->control->progress && watch->expectedSamples > 0) {
+    // With the length unknown (a stream recorded live) the fraction stays 0, but each
+    // report still tells a supervisor's stall watch that the conversion is alive.
+    if (watch->control->progress) {
         const qint64 now = watch->clock.elapsed();
         if (now - watch->lastReportMs >= kProgressIntervalMs) {
             watch->lastReportMs = now;
-            watch->control->progress(qMin(1.0, double(watch->out->olength) / watch->expectedSamples));
+            watch->control->progress(watch->expectedSamples == 0 ? 0.0
+                                     : qMin(1.0, double(watch->out->olength) / watch->expectedSamples));
         }
     }
     return SOX_SUCCESS;

@@ -3,6 +3,7 @@
 #include "tests/support/audiofixtures.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,6 +19,7 @@ private slots:
     void decodes();
     void refusals_data();
     void refusals();
+    void liveRecordingWithoutALengthReportsProgress();
 
 private:
     ConvertParams params(const QString &input, const QString &output, int rate, int channels, int bits) const;
@@ -170,6 +172,43 @@ void TstFfmpegDecoding::refusals()
     QString error;
     QVERIFY(!probeAudioFormat(input, &format, &error));
     QCOMPARE(error, reason);
+}
+
+// Catches a conversion that stays silent while it decodes a stream of unknown length (a
+// browser's WebM recording states none): the worker's supervisor would take the silence
+// for a hung decoder and kill it.
+void TstFfmpegDecoding::liveRecordingWithoutALengthReportsProgress()
+{
+    const QString input = m_dir.filePath(QStringLiteral("live.webm"));
+    // Written to a pipe, the WebM file cannot be given its duration afterwards.
+    QProcess ffmpeg;
+    ffmpeg.setStandardOutputFile(input);
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+                  QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:duration=120:sample_rate=48000"), QStringLiteral("-ac"),
+                  QStringLiteral("2"), QStringLiteral("-c:a"), QStringLiteral("libopus"), QStringLiteral("-f"),
+                  QStringLiteral("webm"), QStringLiteral("pipe:1")});
+    QVERIFY(ffmpeg.waitForFinished(120000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+    AudioFormat format;
+    QString error;
+    QVERIFY2(probeAudioFormat(input, &format, &error), qPrintable(error));
+    QVERIFY(format.durationSeconds < 0);   // the premise: no length known
+
+    QList<double> fractions;
+    ConvertControl control;
+    control.progress = [&](double f) { fractions << f; };
+    ConvertReport report;
+    const QString output = m_dir.filePath(QStringLiteral("live.out.wav"));
+    QCOMPARE(m_converter.convert(params(input, output, 22050, 2, 16), &report, control), int(kConverted));
+    QCOMPARE(report.warnings, QStringList());
+    QVERIFY2(fractions.size() >= 3, qPrintable(QString::number(fractions.size())));
+    QCOMPARE(fractions.last(), 1.0);
+    fractions.removeLast();
+    for (double f : fractions)
+        QCOMPARE(f, 0.0);
+    QCOMPARE(readWav(output).frames, qint64(120 * 22050));
 }
 
 QTEST_GUILESS_MAIN(TstFfmpegDecoding)
