@@ -88,26 +88,33 @@ void setUpLogging()
 
 // The container format recognised from the file's first bytes alone: the name is not
 // consulted, so an MP3 named ".wav" is an MP3. Formats recognised only weakly (random
-// bytes resemble some raw stream now and then) are not taken.
+// bytes resemble some raw stream now and then) are not taken. Like FFmpeg's own probe it
+// starts small and looks further only while unsure: the probers of raw streams scan all
+// they are given.
 const AVInputFormat *formatByContent(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
-    QByteArray head = file.read(kProbeBytes);
-    if (head.isEmpty())
-        return nullptr;
-    const int size = head.size();
-    head.append(QByteArray(AVPROBE_PADDING_SIZE, '\0'));
-    AVProbeData probe{};
-    probe.filename = "";
-    probe.buf = reinterpret_cast<unsigned char *>(head.data());
-    probe.buf_size = size;
-    int score = 0;
-    const AVInputFormat *format = av_probe_input_format3(&probe, 1, &score);
-    if (!format || score <= AVPROBE_SCORE_RETRY)
-        return nullptr;
-    return format;
+    QByteArray read;
+    for (int size = 4096;; size *= 16) {
+        read += file.read(size - read.size());
+        QByteArray head = read;
+        const int length = head.size();
+        if (length == 0)
+            return nullptr;
+        head.append(QByteArray(AVPROBE_PADDING_SIZE, '\0'));
+        AVProbeData probe{};
+        probe.filename = "";
+        probe.buf = reinterpret_cast<unsigned char *>(head.data());
+        probe.buf_size = length;
+        int score = 0;
+        const AVInputFormat *format = av_probe_input_format3(&probe, 1, &score);
+        if (format && score > AVPROBE_SCORE_RETRY)
+            return format;
+        if (length < size || size >= kProbeBytes)
+            return nullptr;
+    }
 }
 
 // A codec's name as people know it: "AAC", "ALAC", "Opus", "MP3", "PCM mu-law".
