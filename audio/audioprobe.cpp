@@ -1,6 +1,6 @@
 #include "audio/audioprobe.h"
 
-#include "audio/inputcheck.h"
+#include "audio/inputpath.h"
 #include "audio/openinput.h"
 
 bool probeAudioFormat(const QString &path, AudioFormat *format, QString *error)

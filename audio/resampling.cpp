@@ -5,7 +5,10 @@
 #include "audio/directpcmread.h"
 #include "audio/ffmpeginput.h"
 #include "audio/inputcheck.h"
+#include "audio/inputpath.h"
 #include "audio/openinput.h"
+#include "audio/outputcheck.h"
+#include "audio/targetformat.h"
 #include "audio/readerrors.h"
 #include "audio/rewrap.h"
 #include "audio/soxchain.h"
@@ -119,7 +122,7 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
     r = ConvertReport();
     r.outputPath = params.outputPath;
 
-    QString reason = outputParamsProblem(params);
+    QString reason = targetFormatProblem(params.sampleRate, params.channels, params.bitsPerSample);
     if (!reason.isEmpty())
         return finish(kFailed, &r, reason);
     QString inputPath;

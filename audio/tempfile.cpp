@@ -23,30 +23,6 @@ constexpr int kMaxNameStemBytes = 200;
 
 } // namespace
 
-FileIdentity identityOfDescriptor(int fd)
-{
-    FileIdentity id;
-    struct stat st;
-    if (fd >= 0 && ::fstat(fd, &st) == 0) {
-        id.device = st.st_dev;
-        id.inode = st.st_ino;
-        id.valid = true;
-    }
-    return id;
-}
-
-FileIdentity identityOfPath(const QString &path)
-{
-    FileIdentity id;
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
-        id.device = st.st_dev;
-        id.inode = st.st_ino;
-        id.valid = true;
-    }
-    return id;
-}
-
 bool createExclusiveFile(const QString &path, QFile *file, bool *exists, QString *error)
 {
     // NewOnly is O_CREAT | O_EXCL: it fails on anything already at that name, a link too.

@@ -1,29 +1,13 @@
 #pragma once
 
+#include "audio/fileidentity.h"
+
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
 
 class QFile;
-
-// Which file an open descriptor or a path really is, so that a file swapped in by
-// someone else is noticed.
-struct FileIdentity
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool valid = false;
-
-    bool operator==(const FileIdentity &o) const
-    {
-        return valid && o.valid && device == o.device && inode == o.inode;
-    }
-    bool operator!=(const FileIdentity &o) const { return !(*this == o); }
-};
-
-FileIdentity identityOfDescriptor(int fd);
-FileIdentity identityOfPath(const QString &path);   // the path itself, links not followed
 
 // Creates a new file at path and opens it read-write into file. Never opens a file that
 // already exists and never follows a link placed at that name (O_CREAT | O_EXCL).

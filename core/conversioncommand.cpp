@@ -1,79 +1,47 @@
 #include "core/conversioncommand.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSet>
+#include "audio/fileidentity.h"
+#include "audio/targetformat.h"
 
-#include <sys/stat.h>
+#include <QSet>
 
 namespace {
 
 const QString kCommandWord = QStringLiteral("$DoConvert");
-constexpr quint32 kMaxRate = 768000;
-constexpr quint32 kMaxChannels = 64;
 
-bool parseNumber(const QString &text, quint32 *value)
+// The numeric fields 2 to 5, in order: what each is called in a message, where its value
+// goes, and the rule it must meet (none for the fifth, which is only logged).
+struct NumberField
 {
-    bool ok = false;
-    *value = text.toUInt(&ok, 10);
-    return ok;
-}
+    const char *name;
+    void (*store)(ConvertParams &, quint32);
+    QString (*problem)(quint64);
+};
 
-QString numberError(const QString &what, const QString &text)
-{
-    return QStringLiteral("The %1 \"%2\" is not a whole number.").arg(what, text);
-}
+const NumberField kNumberFields[] = {
+    {"sample rate", [](ConvertParams &p, quint32 v) { p.sampleRate = v; }, sampleRateProblem},
+    {"channel count", [](ConvertParams &p, quint32 v) { p.channels = quint8(v); }, channelCountProblem},
+    {"bit depth", [](ConvertParams &p, quint32 v) { p.bitsPerSample = quint8(v); }, bitDepthProblem},
+    {"fifth field", [](ConvertParams &p, quint32 v) { p.extraValue = v; }, nullptr},
+};
+constexpr int kFirstNumberPosition = 2;
+constexpr int kFolderPosition = 6;
+constexpr int kSuffixPosition = 7;
 
-// Fields 2 to 5: the numbers of the batch. Returns an error text, or an empty string.
-QString readNumber(int position, const QString &text, ConversionCommand &cmd)
+// Reads one numeric field into the command; returns an error text, or an empty string.
+QString readNumber(const NumberField &field, const QString &text, ConversionCommand &cmd)
 {
-    quint32 value = 0;
-    const bool parsed = parseNumber(text, &value);
-    switch (position) {
-    case 2:
-        if (!parsed)
-            return numberError(QStringLiteral("sample rate"), text);
-        if (value == 0 || value > kMaxRate)
-            return QStringLiteral("The sample rate %1 Hz is out of range: it must be 1 to %2 Hz.")
-                .arg(value).arg(kMaxRate);
-        cmd.params.sampleRate = value;
-        return {};
-    case 3:
-        if (!parsed)
-            return numberError(QStringLiteral("channel count"), text);
-        if (value == 0 || value > kMaxChannels)
-            return QStringLiteral("The channel count %1 is out of range: it must be 1 to %2.")
-                .arg(value).arg(kMaxChannels);
-        cmd.params.channels = quint8(value);
-        return {};
-    case 4:
-        if (!parsed)
-            return numberError(QStringLiteral("bit depth"), text);
-        if (value != 8 && value != 16 && value != 24 && value != 32)
-            return QStringLiteral("The bit depth %1 is not supported: it must be 8, 16, 24 or 32.")
-                .arg(value);
-        cmd.params.bitsPerSample = quint8(value);
-        return {};
-    default:
-        cmd.extraSeen = true;
-        cmd.extraText = text;
-        cmd.extraParsed = parsed;
-        cmd.params.extraValue = value;
-        if (!parsed)
-            return numberError(QStringLiteral("fifth field"), text);
-        return {};
+    bool parsed = false;
+    const quint32 value = text.toUInt(&parsed, 10);
+    if (!parsed)
+        return QStringLiteral("The %1 \"%2\" is not a whole number.").arg(QLatin1String(field.name), text);
+    if (field.problem) {
+        const QString problem = field.problem(value);
+        if (!problem.isEmpty())
+            return problem;
     }
-}
-
-// The path as the file system sees it, links resolved. For a file that does not exist
-// yet, its folder is resolved and the name appended.
-QString resolvedPath(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.exists())
-        return info.canonicalFilePath();
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+    field.store(cmd.params, value);
+    return {};
 }
 
 } // namespace
@@ -98,15 +66,20 @@ ConversionCommand parseCommandFields(const QStringList &fields)
     for (int i = 1; i < fields.size(); ++i) {
         const int position = i + 1;
         const QString &field = fields.at(i);
-        if (position <= 5) {
-            const QString error = readNumber(position, field, cmd);
+        if (position < kFolderPosition) {
+            const NumberField &number = kNumberFields[position - kFirstNumberPosition];
+            if (number.problem == nullptr) {
+                cmd.extraSeen = true;
+                cmd.extraText = field;
+            }
+            const QString error = readNumber(number, field, cmd);
             if (!error.isEmpty()) {
                 cmd.error = error;
                 return cmd;
             }
-        } else if (position == 6) {
+        } else if (position == kFolderPosition) {
             cmd.outputFolder = field;
-        } else if (position == 7) {
+        } else if (position == kSuffixPosition) {
             cmd.suffix = field;
         } else {
             BatchFile file;
@@ -133,31 +106,12 @@ QString outputPathFor(const QString &folder, const QString &suffix, const QStrin
     return directory + base + suffix + QStringLiteral(".wav");
 }
 
-QString unsafeInputReason(const QString &inputPath)
-{
-    if (inputPath.isEmpty())
-        return QStringLiteral("No file name was given.");
-    if (inputPath.startsWith(QLatin1Char('|')))
-        return QStringLiteral("The name is a shell command, not a file; it is not run.");
-    if (inputPath.contains(QStringLiteral("://")))
-        return QStringLiteral("The name is a web address, not a local file; it is not fetched.");
-    struct stat st;
-    const QByteArray local = QFile::encodeName(inputPath);
-    if (::stat(local.constData(), &st) != 0)
-        return QStringLiteral("Cannot open the input: the file does not exist.");
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("Cannot open the input: it is a folder, not a file.");
-    if (!S_ISREG(st.st_mode))
-        return QStringLiteral("Cannot open the input: it is not a regular file.");
-    return {};
-}
-
 void refuseUnsafeFiles(QVector<BatchFile> &files)
 {
     QSet<QString> inputs;
     for (const BatchFile &file : files) {
         if (unsafeInputReason(file.inputPath).isEmpty())
-            inputs.insert(resolvedPath(file.inputPath));
+            inputs.insert(fileKey(file.inputPath));
     }
     QSet<QString> outputs;
     for (BatchFile &file : files) {
@@ -166,8 +120,8 @@ void refuseUnsafeFiles(QVector<BatchFile> &files)
         file.refusal = unsafeInputReason(file.inputPath);
         if (!file.refusal.isEmpty())
             continue;
-        const QString input = resolvedPath(file.inputPath);
-        const QString output = resolvedPath(file.outputPath);
+        const QString input = fileKey(file.inputPath);
+        const QString output = fileKey(file.outputPath);
         if (output == input) {
             file.refusal = QStringLiteral("The output %1 would overwrite this input file itself; "
                                           "choose another folder or a name suffix.")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/convertparams.h"
+#include "audio/inputpath.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,10 +25,9 @@ struct ConversionCommand
     QString outputFolder;   // as given; empty means beside each input
     QString suffix;
     QVector<BatchFile> files;
-    // The "str" debug line's parts: the text of field 5 and its parsed value.
+    // The "str" debug line's parts: the text of field 5 (its value is params.extraValue).
     bool extraSeen = false;   // field 5 was reached
     QString extraText;
-    bool extraParsed = false;
 };
 
 // Splits the string form at every comma, keeping empty fields.
@@ -43,11 +43,7 @@ ConversionCommand parseCommandFields(const QStringList &fields);
 // suffix + ".wav".
 QString outputPathFor(const QString &folder, const QString &suffix, const QString &inputPath);
 
-// Why an input path must not be handed to libsox (a pipe, a URL, not an existing local
-// file), or an empty string when it may.
-QString unsafeInputReason(const QString &inputPath);
-
-// Checks the files against the file system: an output that would be its own input
-// (after resolving links) or that an earlier file of the batch already writes gets a
-// refusal. Inputs that are not safe local files get one too.
+// Checks the files against the file system: an output that would be its own input or
+// another input (through links too) or that an earlier file of the batch already writes
+// gets a refusal. Inputs that are not safe local files get one too.
 void refuseUnsafeFiles(QVector<BatchFile> &files);

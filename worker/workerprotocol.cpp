@@ -5,6 +5,7 @@
 #include <QJsonValue>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -72,11 +73,15 @@ WorkerRequest decodeRequest(const QByteArray &text)
         request.error = QStringLiteral("unknown request \"%1\"").arg(op);
         return request;
     }
+    // Only what fits the record's fields is taken here; whether the target can be written
+    // is the converter's one rule (targetFormatProblem), applied where the file is converted.
+    constexpr double kMax32 = std::numeric_limits<quint32>::max();
+    constexpr double kMax8 = std::numeric_limits<quint8>::max();
     double rate = 0, channels = 0, bits = 0, extra = 0;
-    if (!readInteger(object, "rate", 0, 4294967295.0, &rate)
-        || !readInteger(object, "channels", 0, 255, &channels)
-        || !readInteger(object, "bits", 0, 255, &bits)
-        || !readInteger(object, "extra", 0, 4294967295.0, &extra)) {
+    if (!readInteger(object, "rate", 0, kMax32, &rate)
+        || !readInteger(object, "channels", 0, kMax8, &channels)
+        || !readInteger(object, "bits", 0, kMax8, &bits)
+        || !readInteger(object, "extra", 0, kMax32, &extra)) {
         request.error = QStringLiteral("a number of the request is missing or out of range");
         return request;
     }

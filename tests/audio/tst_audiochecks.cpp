@@ -1,5 +1,6 @@
 #include "audio/convertreport.h"
 #include "audio/inputcheck.h"
+#include "audio/targetformat.h"
 #include "audio/soxchain.h"
 
 #include <QtTest>
@@ -92,6 +93,9 @@ void TstAudioChecks::outputParams_data()
     QTest::addRow("65 channels") << 44100 << 65 << 16 << "65 output channels";
     QTest::addRow("rate 0") << 0 << 2 << 16 << "0 Hz";
     QTest::addRow("rate above 10 MHz") << 20000000 << 2 << 16 << "20000000 Hz";
+    QTest::addRow("768000 Hz is the highest rate") << 768000 << 2 << 16 << "";
+    QTest::addRow("768001 Hz is past it") << 768001 << 2 << 16 << "768001 Hz";
+    QTest::addRow("64 channels is the most") << 44100 << 64 << 16 << "";
 }
 
 // Catches an output format that libsox would silently write as something else.
@@ -106,7 +110,7 @@ void TstAudioChecks::outputParams()
     p.sampleRate = quint32(rate);
     p.channels = quint8(channels);
     p.bitsPerSample = quint8(bits);
-    const QString reason = outputParamsProblem(p);
+    const QString reason = targetFormatProblem(p.sampleRate, p.channels, p.bitsPerSample);
     if (problem.isEmpty())
         QCOMPARE(reason, QString());
     else

@@ -3,6 +3,7 @@
 #include "audio/soxruntime.h"
 #include "audio/tempfile.h"
 #include "tests/support/audiofixtures.h"
+#include "tests/support/files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -33,12 +34,6 @@ QByteArray craftedWav(quint16 channels, quint32 rate, quint32 dataSize, int byte
     return "RIFF" + le32(36 + dataSize) + "WAVEfmt " + le32(16) + le16(1) + le16(channels) + le32(rate)
         + le32(rate * align) + le16(align) + le16(16) + "data" + le32(dataSize)
         + QByteArray(bytesPresent, '\x01');
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 QByteArray contents(const QString &path)

@@ -2,7 +2,7 @@
 // writing into one folder at once, a thousand files in one batch, and file names that
 // shells, URL parsers and printf-style formats misread or that reach the 255-byte limit.
 
-#include "realworker.h"
+#include "tests/support/realworker.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -15,24 +15,18 @@ class TestBatchEdges : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> root;
+    ScratchFolder scratch;
 
-    QString path(const QString &relative) const { return root->filePath(relative); }
-
-    QString makeFolder(const QString &relative)
-    {
-        QDir().mkpath(path(relative));
-        return path(relative);
-    }
+    QString path(const QString &relative) const { return scratch.path(relative); }
+    QString makeFolder(const QString &relative) const { return scratch.makeFolder(relative); }
 
 private slots:
     void init()
     {
-        root = std::make_unique<QTemporaryDir>();
-        QVERIFY(root->isValid());
+        QVERIFY(scratch.renew());
     }
 
-    void cleanup() { root.reset(); }
+    void cleanup() { scratch.remove(); }
 
     // Two converters writing into one folder at once, with the same output names or not:
     // each file's temporary file is its own, and every output ends complete.

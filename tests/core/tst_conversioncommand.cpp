@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 class TestConversionCommand : public QObject
 {
     Q_OBJECT
@@ -201,6 +203,12 @@ private slots:
         add("", "", d + "/song.flac");            // 4: would overwrite input 2
         add("", "-x", d + "/alias.flac");         // 5: fine, a link as input
         add("", "", "|rm -rf /");                 // 6: pipe
+        touch(d + "/other.aiff");
+        QVERIFY(::link(QFile::encodeName(d + "/song.wav").constData(),
+                       QFile::encodeName(d + "/other.wav").constData()) == 0);
+        add("", "", d + "/other.aiff");           // 7: its output is a hard link to input 2
+        touch(d + "/|bar.flac");
+        add("", "-x", d + "/|bar.flac");          // 8: fine, a real file whose name starts with a bar
         refuseUnsafeFiles(files);
 
         QVERIFY2(files[0].refusal.isEmpty(), qPrintable(files[0].refusal));
@@ -210,6 +218,8 @@ private slots:
         QVERIFY2(files[4].refusal.contains("another input file"), qPrintable(files[4].refusal));
         QVERIFY2(files[5].refusal.isEmpty(), qPrintable(files[5].refusal));
         QVERIFY2(files[6].refusal.contains("shell command"), qPrintable(files[6].refusal));
+        QVERIFY2(files[7].refusal.contains("another input file"), qPrintable(files[7].refusal));
+        QVERIFY2(files[8].refusal.isEmpty(), qPrintable(files[8].refusal));
     }
 };
 

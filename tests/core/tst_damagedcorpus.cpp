@@ -7,7 +7,7 @@
 // VTC_DAMAGED_COUNT sets how many files (default 300), for a long run by hand
 // (tests/damaged/run-big.sh); the counts of each outcome are printed at the end.
 
-#include "realworker.h"
+#include "tests/support/realworker.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

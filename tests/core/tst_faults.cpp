@@ -3,7 +3,7 @@
 // stopping in the middle of a file. After each, every file has one outcome (failed ones
 // with a reason), no partial or temporary file is left, and nothing the user owns changes.
 
-#include "realworker.h"
+#include "tests/support/realworker.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -29,24 +29,18 @@ class TestFaults : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> root;
+    ScratchFolder scratch;
     QString mounted;
     QByteArray savedTmpdir;
     bool tmpdirChanged = false;
 
-    QString path(const QString &relative) const { return root->filePath(relative); }
-
-    QString makeFolder(const QString &relative)
-    {
-        QDir().mkpath(path(relative));
-        return path(relative);
-    }
+    QString path(const QString &relative) const { return scratch.path(relative); }
+    QString makeFolder(const QString &relative) const { return scratch.makeFolder(relative); }
 
 private slots:
     void init()
     {
-        root = std::make_unique<QTemporaryDir>();
-        QVERIFY(root->isValid());
+        QVERIFY(scratch.renew());
     }
 
     void cleanup()
@@ -62,7 +56,7 @@ private slots:
                 qputenv("TMPDIR", savedTmpdir);
             tmpdirChanged = false;
         }
-        root.reset();
+        scratch.remove();
     }
 
     // A full disk fails the file that does not fit, with the reason, removes its partial
@@ -141,7 +135,7 @@ private slots:
                 QVERIFY(!recorder.reasons.value(input).trimmed().isEmpty());
         }
         QVERIFY(!QFileInfo::exists(out));
-        QVERIFY(leftoverParts(root->path()).isEmpty());
+        QVERIFY(leftoverParts(path(QString())).isEmpty());
     }
 
     // An input changed after its command was given, while an earlier file still converts:
@@ -210,7 +204,7 @@ private slots:
             QVERIFY(!QFileInfo::exists(output));
             QVERIFY2(recorder.reasons.value(target).contains(reasonPart), qPrintable(recorder.reasons.value(target)));
         }
-        QVERIFY(leftoverParts(root->path()).isEmpty());
+        QVERIFY(leftoverParts(path(QString())).isEmpty());
     }
 
     // The converter writes its temporary file beside the output, so a broken system
@@ -230,7 +224,7 @@ private slots:
         QCOMPARE(makeTone(input, 0.5, 8000, 1), QString());
         QVERIFY(writeFile(path(QStringLiteral("plainfile")), "a file"));
         const QString temporaryFolder = tmpdir.startsWith(QLatin1Char('/')) ? tmpdir : path(tmpdir);
-        const auto before = snapshot(root->path(), {QStringLiteral("out")});
+        const auto before = snapshot(path(QString()), {QStringLiteral("out")});
 
         savedTmpdir = qgetenv("TMPDIR");
         tmpdirChanged = true;
@@ -244,7 +238,7 @@ private slots:
         QVERIFY2(recorder.outcomeOf(input) == QLatin1String("converted"), qPrintable(recorder.reasons.value(input)));
         QCOMPARE(incompleteOutput(out + QStringLiteral("/tone.wav")), QString());
         QCOMPARE(framesIn(out + QStringLiteral("/tone.wav")), qint64(22050 / 2));
-        QCOMPARE(snapshot(root->path(), {QStringLiteral("out")}), before);
+        QCOMPARE(snapshot(path(QString()), {QStringLiteral("out")}), before);
     }
 
     // Cancel, or the Core going away as when the window closes, in the middle of a long

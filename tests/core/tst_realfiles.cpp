@@ -4,6 +4,7 @@
 #include "audio/resampling.h"
 #include "bridge/data.h"
 #include "core/core.h"
+#include "tests/support/audiofixtures.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -15,14 +16,7 @@ class TestRealFiles : public QObject
     Q_OBJECT
 
 private:
-    static bool sox(const QStringList &args)
-    {
-        QProcess p;
-        p.start("sox", args);
-        return p.waitForFinished(60000) && p.exitCode() == 0;
-    }
-
-    // soxi's answer for one field of a file ("-r" rate, "-c" channels, "-b" bits).
+        // soxi's answer for one field of a file ("-r" rate, "-c" channels, "-b" bits).
     static QString soxi(const QString &option, const QString &path)
     {
         QProcess p;
@@ -44,10 +38,10 @@ private slots:
         QTemporaryDir in, out;
         const QStringList inputs{in.filePath("one.flac"), in.filePath("two.flac"), in.filePath("three.wav"),
                                  in.filePath("four.aiff")};
-        QVERIFY(sox({"-n", "-r", "44100", "-c", "2", "-b", "16", inputs[0], "synth", "1", "sine", "440"}));
-        QVERIFY(sox({"-n", "-r", "48000", "-c", "1", "-b", "24", inputs[1], "synth", "0.5", "sine", "330"}));
-        QVERIFY(sox({"-n", "-r", "96000", "-c", "2", "-b", "24", inputs[2], "synth", "0.5", "sine", "220"}));
-        QVERIFY(sox({"-n", "-r", "22050", "-c", "1", "-b", "16", inputs[3], "synth", "0.5", "sine", "550"}));
+        QCOMPARE(runSox({"-n", "-r", "44100", "-c", "2", "-b", "16", inputs[0], "synth", "1", "sine", "440"}), QString());
+        QCOMPARE(runSox({"-n", "-r", "48000", "-c", "1", "-b", "24", inputs[1], "synth", "0.5", "sine", "330"}), QString());
+        QCOMPARE(runSox({"-n", "-r", "96000", "-c", "2", "-b", "24", inputs[2], "synth", "0.5", "sine", "220"}), QString());
+        QCOMPARE(runSox({"-n", "-r", "22050", "-c", "1", "-b", "16", inputs[3], "synth", "0.5", "sine", "550"}), QString());
         const QString junk = in.filePath("junk.wav");
         QFile f(junk);
         QVERIFY(f.open(QIODevice::WriteOnly));

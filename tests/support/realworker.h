@@ -1,10 +1,11 @@
 #pragma once
 
 // Helpers for tests that convert through the real worker executable: audio made with the
-// sox command line, a recorder of one Core's reports, and checks of what a batch left in
-// its folders.
+// sox command line, a recorder of one Core's reports, and checks of outputs.
 
 #include "core/core.h"
+#include "tests/support/audiofixtures.h"
+#include "tests/support/files.h"
 #include "wav/riffchunks.h"
 #include "wav/wav.h"
 
@@ -39,41 +40,21 @@ inline std::unique_ptr<Core> makeCore(int parallelism = 1)
 
 constexpr int kBatchTimeoutMs = 120000;
 
-inline QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 // Sample frames in a complete output file (16-bit stereo unless told otherwise).
 inline qint64 framesIn(const QString &path, int bytesPerFrame = 4)
 {
     return (QFileInfo(path).size() - 44) / bytesPerFrame;
 }
 
-// Runs the sox command line; returns its error output when it fails, else an empty string.
-inline QString sox(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("sox"), QStringList{QStringLiteral("-R")} + args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("sox %1 failed: %2")
-            .arg(args.join(QLatin1Char(' ')), QString::fromLocal8Bit(p.readAllStandardError()));
-    return {};
-}
-
-// A sine tone of the given length written with sox; the format follows the extension.
+// A tone of the given length, as the sox command line writes it; the format follows the
+// extension.
 inline QString makeTone(const QString &path, double seconds, int rate = 8000, int channels = 1)
 {
-    return sox({QStringLiteral("-n"), QStringLiteral("-r"), QString::number(rate), QStringLiteral("-c"),
-                QString::number(channels), path, QStringLiteral("synth"), QString::number(seconds),
-                QStringLiteral("sine"), QStringLiteral("440")});
+    Tone tone;
+    tone.rate = rate;
+    tone.channels = channels;
+    tone.seconds = seconds;
+    return ::makeTone(path, tone);
 }
 
 // A 16-bit PCM WAV file of silence, `seconds` long, made in an instant: the samples are a
@@ -116,49 +97,6 @@ inline QString incompleteOutput(const QString &path)
         return QStringLiteral("%1 holds %2 bytes, its header announces %3")
             .arg(path).arg(file.size()).arg(expected);
     return {};
-}
-
-// Every file and folder below root (hidden ones too), relative to root.
-inline QStringList entriesBelow(const QString &root)
-{
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        entries.append(QDir(root).relativeFilePath(it.next()));
-    entries.sort();
-    return entries;
-}
-
-// Temporary files of the converter left below root.
-inline QStringList leftoverParts(const QString &root)
-{
-    QStringList parts;
-    for (const QString &entry : entriesBelow(root)) {
-        if (entry.endsWith(QLatin1String(".part")))
-            parts.append(entry);
-    }
-    return parts;
-}
-
-// What each entry below root is: its size, modification time and content hash; entries
-// whose path starts with one of the excluded prefixes are left out.
-inline QMap<QString, QByteArray> snapshot(const QString &root, const QStringList &excluded = {})
-{
-    QMap<QString, QByteArray> state;
-    for (const QString &entry : entriesBelow(root)) {
-        if (std::any_of(excluded.begin(), excluded.end(),
-                        [&](const QString &prefix) { return entry.startsWith(prefix); }))
-            continue;
-        const QFileInfo info(QDir(root).filePath(entry));
-        QByteArray description = QByteArray::number(info.size()) + ' '
-                                 + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
-        QFile file(info.filePath());
-        if (info.isFile() && file.open(QIODevice::ReadOnly))
-            description += ' ' + QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
-        state.insert(entry, description);
-    }
-    return state;
 }
 
 // Records one Core's reports: each file's outcome, in the order they came.
