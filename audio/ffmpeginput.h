@@ -12,7 +12,8 @@ struct sox_format_t;
 // libsox read handle: libsox's "input" effect pulls its samples like those of any other
 // file, so the rest of the chain (rate, channels, dither, output), the progress and the
 // cancelling stay the same. Samples are only converted to libsox's 32-bit integers,
-// never resampled.
+// never resampled. The decoder is a module of its own (ffmpegdecoder.cpp), loaded on the
+// first file that needs it; without it, no file is taken for FFmpeg's.
 
 // Opens the first audio stream of the file at path, recognised by its content. Returns
 // null when FFmpeg cannot read it: *error then says why, or stays empty when FFmpeg does
