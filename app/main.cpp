@@ -1,3 +1,4 @@
+#include "app/displaycheck.h"
 #include "bridge/data.h"
 #include "core/core.h"
 
@@ -8,6 +9,16 @@
 
 int main(int argc, char *argv[])
 {
+    // Without a display Qt would abort with advice to reinstall; say what is missing instead.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString noDisplay = missingDisplayReason(arguments, QProcessEnvironment::systemEnvironment());
+    if (!noDisplay.isEmpty()) {
+        std::fputs(qPrintable(noDisplay), stderr);
+        return 1;
+    }
+
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vesk"));
     QCoreApplication::setApplicationName(QStringLiteral("Vesk Tarnel Converter"));

@@ -4,6 +4,7 @@
 #include "audio/resampling.h"
 #include "worker/workerservice.h"
 
+#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -31,6 +32,10 @@ void limitMemory()
 int main()
 {
     limitMemory();
+    // Ctrl+C in a terminal reaches the whole process group. The program that started this
+    // worker decides what a Ctrl+C means (cancel, clean up, report each file) and stops the
+    // worker itself; dying here first would turn cancelled files into failed ones.
+    std::signal(SIGINT, SIG_IGN);
     Resampling converter;
     return runWorkerService(STDIN_FILENO, STDOUT_FILENO, converter);
 }

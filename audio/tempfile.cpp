@@ -1,13 +1,16 @@
 #include "audio/tempfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,14 +66,45 @@ bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *erro
         const QString name = temporaryNameBeside(outputPath);
         if (announce)
             announce(name);
-        if (createExclusiveFile(name, file, &exists, error))
+        if (createExclusiveFile(name, file, &exists, error)) {
+            // Held until the file is closed, by this process or by its death.
+            ::flock(file->handle(), LOCK_EX | LOCK_NB);
             return true;
+        }
         if (!exists)
             break;
     }
     *error = QStringLiteral("cannot create a temporary file in %1: %2")
                  .arg(QFileInfo(outputPath).absolutePath(), *error);
     return false;
+}
+
+int removeAbandonedTemporaries(const QString &folder, const QString &nameEnding)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.(.+)\\.[0-9a-z]+\\.part$"));
+    const QDir dir(folder);
+    int removed = 0;
+    const QStringList names = dir.entryList({QStringLiteral(".*.part")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch() || !match.captured(1).endsWith(nameEnding))
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        // A writer that is alive holds the lock; only a file nobody holds is abandoned.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && identityOfPath(dir.filePath(name)) == identityOfDescriptor(fd)
+            && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 bool renameOver(const QString &from, const QString &to, QString *error)

@@ -27,9 +27,16 @@ QString temporaryNameBeside(const QString &outputPath);
 
 // Creates and opens (read-write) a new temporary file beside outputPath. Each name is
 // passed to announce (when given) before the file is created, so that a supervisor that
-// kills this process at any moment knows what to clean up.
+// kills this process at any moment knows what to clean up. The file stays locked (flock)
+// while it is open, which tells a live temporary file from one whose writer was killed.
 bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *error,
                            const std::function<void(const QString &)> &announce = {});
+
+// Removes the temporary files in folder that were left behind when their writer was
+// killed outright together with its supervisor (kill -9 of a whole process group, a power
+// cut): names made by temporaryNameBeside for an output name ending in nameEnding, that
+// this user owns and that no process holds locked. Returns how many were removed.
+int removeAbandonedTemporaries(const QString &folder, const QString &nameEnding);
 
 // Moves from over to in one step (rename(2)): an existing file at to is replaced only
 // now that from is complete, and a link at to is replaced, never followed.

@@ -106,6 +106,18 @@ QString outputPathFor(const QString &folder, const QString &suffix, const QStrin
     return directory + base + suffix + QStringLiteral(".wav");
 }
 
+QString defaultSuffix()
+{
+    return QStringLiteral("-converted");
+}
+
+QString suffixError(const QString &suffix)
+{
+    if (suffix.contains(QLatin1Char('/')) || suffix.contains(QLatin1Char('\\')))
+        return QStringLiteral("The suffix cannot contain \"/\" or \"\\\".");
+    return {};
+}
+
 void refuseUnsafeFiles(QVector<BatchFile> &files)
 {
     QSet<QString> inputs;

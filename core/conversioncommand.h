@@ -43,6 +43,13 @@ ConversionCommand parseCommandFields(const QStringList &fields);
 // suffix + ".wav".
 QString outputPathFor(const QString &folder, const QString &suffix, const QString &inputPath);
 
+// The name suffix offered when the user has chosen none.
+QString defaultSuffix();
+
+// Why a name suffix cannot be used (it would move the output into another folder), or an
+// empty string when it can.
+QString suffixError(const QString &suffix);
+
 // Checks the files against the file system: an output that would be its own input or
 // another input (through links too) or that an earlier file of the batch already writes
 // gets a refusal. Inputs that are not safe local files get one too.

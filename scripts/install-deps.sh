@@ -7,7 +7,8 @@ packages="build-essential cmake pkg-config clang libclang-rt-14-dev
   qml-module-qtquick-layouts qml-module-qtquick-dialogs qml-module-qt-labs-platform
   qml-module-qtqml-models2 qml-module-qttest qml-module-qt-labs-folderlistmodel
   libqt5svg5 libsox-dev libsox-fmt-all sox ffmpeg
-  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev python3 xvfb xauth time"
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev python3 xvfb xauth time
+  parallel appstream desktop-file-utils dpkg-dev file groff-base"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

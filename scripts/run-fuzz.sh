@@ -12,7 +12,7 @@ jobs=$(nproc)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVTC_SANITIZE=address -DVTC_FUZZ=ON -DVTC_BUILD_BENCH=OFF \
-  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 targets="fuzz_command_string fuzz_command_fields fuzz_riffchunks fuzz_wavheader fuzz_worker fuzz_ffmpeginput"
 # shellcheck disable=SC2086
 cmake --build build-fuzz -j"$jobs" --target $targets

@@ -21,8 +21,8 @@ cmake --build build-asan -j"$jobs"
 echo "== ThreadSanitizer (controller, bridge and the output writer thread)"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)/tests/tsan.supp"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVTC_SANITIZE=thread -DVTC_BUILD_BENCH=OFF
-cmake --build build-tsan -j"$jobs" --target tst_core tst_workerclient tst_bridge tst_realfiles tst_backgroundwriter vtc_fakeworker vesk-tarnel-worker
-(cd build-tsan && ctest --output-on-failure -R 'tst_(core|workerclient|bridge|realfiles|backgroundwriter)')
+cmake --build build-tsan -j"$jobs" --target tst_core tst_workerclient tst_bridge tst_realfiles tst_backgroundwriter tst_convertcli vtc_fakeworker vesk-tarnel-worker vesk-tarnel-convert
+(cd build-tsan && ctest --output-on-failure -R 'tst_(core|workerclient|bridge|realfiles|backgroundwriter|convertcli)')
 
 echo "== Fuzzing (libFuzzer, bounded time per target)"
 scripts/run-fuzz.sh 45

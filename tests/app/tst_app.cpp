@@ -57,6 +57,46 @@ private slots:
         const QString err = QString::fromLocal8Bit(app.readAllStandardError());
         QCOMPARE(err.contains("cannot load the interface " + dir.filePath("qml/main.qml")), namesDocument);
     }
+
+    // Without a display the program says so and points to the command line, instead of
+    // Qt's abort; a platform chosen on purpose (offscreen) still starts.
+    void withoutDisplay_data()
+    {
+        QTest::addColumn<QString>("platformVariable");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("explains");
+        QTest::addRow("no display and no platform chosen") << QString() << QStringList() << 1 << true;
+        QTest::addRow("QT_QPA_PLATFORM=offscreen") << "offscreen" << QStringList() << 0 << false;
+        QTest::addRow("-platform offscreen on the command line")
+            << QString() << QStringList{"-platform", "offscreen"} << 0 << false;
+    }
+    void withoutDisplay()
+    {
+        QFETCH(QString, platformVariable);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(bool, explains);
+        QTemporaryDir dir;
+        const QString exe = install(dir, "import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
+                                         "Window { Component.onCompleted: Qt.callLater(Qt.quit) }");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        if (!platformVariable.isEmpty())
+            env.insert("QT_QPA_PLATFORM", platformVariable);
+        env.insert("QT_QUICK_BACKEND", "software");
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(exe, arguments);
+        QVERIFY(app.waitForFinished(15000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), exitCode);
+        const QString err = QString::fromLocal8Bit(app.readAllStandardError());
+        QCOMPARE(err.contains("needs a display") && err.contains("vesk-tarnel-convert"), explains);
+        QVERIFY2(!err.contains("Reinstalling"), qPrintable(err));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestApp)
