@@ -82,9 +82,10 @@ Attempt convertOpenInput(OpenInput &input, const QString &inputPath, const Conve
     const WavTarget target{params.channels, params.sampleRate, params.bitsPerSample};
     if (chain.result == kConverted && attempt.decodedNothing) {
         attempt.result = kFailed;
-        attempt.reason = QStringLiteral("cannot decode the input: %1")
-                             .arg(decoderWarnings.isEmpty() ? QStringLiteral("no audio could be decoded")
-                                                            : decoderWarnings.join(QLatin1Char(' ')));
+        // The decoder's sentences speak of a converted file; they go to the log only.
+        for (const QString &warning : decoderWarnings)
+            qDebug().noquote() << "decoder:" << warning;
+        attempt.reason = QStringLiteral("cannot decode the input: none of its audio could be decoded");
     } else if (chain.result != kConverted) {
         attempt.result = chain.result;
         attempt.reason = chain.reason;

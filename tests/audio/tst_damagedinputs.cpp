@@ -54,6 +54,7 @@ private slots:
     void initTestCase();
     void salvaged_data();
     void salvaged();
+    void nothingDecodes_data();
     void nothingDecodes();
 
 private:
@@ -170,20 +171,43 @@ void TstDamagedInputs::salvaged()
     }
 }
 
+void TstDamagedInputs::nothingDecodes_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("firstBlock");   // where the damage starts: the first audio block
+    QTest::addColumn<QString>("reason");
+
+    // libsox opens this FLAC file's header and then finds no frame; FFmpeg, tried next,
+    // finds none either: libsox's reason stands.
+    QTest::addRow("a FLAC whose every frame is damaged")
+        << "all-frames-damaged.flac" << QByteArray::fromHex("fff8")
+        << "cannot decode the input: FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC";
+    QTest::addRow("an M4A whose every AAC block is damaged")
+        << "all-blocks-damaged.m4a" << QByteArray("mdat")
+        << "cannot decode the input: none of its audio could be decoded";
+}
+
 // Catches a file that no decoder can read reported as converted (with an empty output),
-// or an existing output replaced by one. libsox opens this FLAC file's header and then
-// finds no frame; FFmpeg, tried next, finds none either.
+// a failure worded as a conversion, or an existing output replaced.
 void TstDamagedInputs::nothingDecodes()
 {
-    const QString input = m_dir.filePath(QStringLiteral("all-frames-damaged.flac"));
-    QCOMPARE(runSox({m_source, input}), QString());
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, firstBlock);
+    QFETCH(QString, reason);
+
+    const QString input = m_dir.filePath(fileName);
+    if (fileName.endsWith(QLatin1String(".flac")))
+        QCOMPARE(runSox({m_source, input}), QString());
+    else
+        QCOMPARE(runFfmpeg({QStringLiteral("-i"), m_source, QStringLiteral("-c:a"), QStringLiteral("aac"),
+                            QStringLiteral("-movflags"), QStringLiteral("+faststart"), input}), QString());
     QByteArray bytes = readAll(input);
-    const int firstFrame = bytes.indexOf(QByteArray::fromHex("fff8"), 4);
-    QVERIFY(firstFrame > 0);
-    for (int i = firstFrame; i < bytes.size(); ++i)
+    const int first = bytes.indexOf(firstBlock, 4);
+    QVERIFY(first > 0);
+    for (int i = first + firstBlock.size(); i < bytes.size(); ++i)
         bytes[i] = char((i * 37 + 11) & 0xff);
     QVERIFY(writeFile(input, bytes));
-    const QString output = m_dir.filePath(QStringLiteral("all-frames-damaged.out.wav"));
+    const QString output = input + QStringLiteral(".out.wav");
     const QByteArray precious("an existing output that a failed conversion must not touch");
     QVERIFY(writeFile(output, precious));
 
@@ -195,8 +219,7 @@ void TstDamagedInputs::nothingDecodes()
     p.bitsPerSample = 16;
     ConvertReport report;
     QCOMPARE(m_converter.convert(p, &report), int(kFailed));
-    QVERIFY2(report.reason.startsWith(QStringLiteral("cannot decode the input: ")), qPrintable(report.reason));
-    QVERIFY2(report.reason.contains(QStringLiteral("LOST_SYNC")), qPrintable(report.reason));
+    QCOMPARE(report.reason, reason);
     QCOMPARE(report.warnings, QStringList());
     QCOMPARE(readAll(output), precious);
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList());
