@@ -1,12 +1,23 @@
 // The worker process: converts the files that the main program sends it, one at a time,
 // so that a decoder that crashes or hangs on a damaged file takes only this process down.
+// Each file's input is read in a child process of its own that can open nothing but that
+// input and the file's temporary output.
 
+#include "audio/ffmpeginput.h"
 #include "audio/resampling.h"
+#include "sandbox/confinedrun.h"
+#include "worker/decoderexit.h"
+#include "worker/fdio.h"
+#include "worker/workerprotocol.h"
 #include "worker/workerservice.h"
 
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#ifdef VTC_ESCAPE_PROBE
+#include "tests/sandbox/escapeprobe.h"
+#endif
 
 namespace {
 
@@ -27,15 +38,51 @@ void limitMemory()
     setrlimit(RLIMIT_AS, &rl);
 }
 
+// The confined child's standard output: only progress reaches the main program from it;
+// whether the file converted is this process's to say.
+void passProgressOn(const QByteArray &line)
+{
+    if (decodeEvent(line).kind == WorkerEvent::Progress)
+        writeAll(STDOUT_FILENO, line + '\n');
+}
+
+bool runConfinedStep(const FileAccess &access, const std::function<QByteArray()> &step,
+                     QByteArray *reply, QString *failure)
+{
+    FileRules rules;
+    rules.readFiles << access.readFile;
+    if (!access.writeFile.isEmpty())
+        rules.writeFiles << access.writeFile;
+#ifdef VTC_ESCAPE_PROBE
+    const auto probed = [&] { tryToEscape(access); return step(); };
+    const ConfinedOutcome outcome = runConfined(rules, probed, passProgressOn, STDIN_FILENO);
+#else
+    const ConfinedOutcome outcome = runConfined(rules, step, passProgressOn, STDIN_FILENO);
+#endif
+    if (outcome.answered) {
+        *reply = outcome.reply;
+        return true;
+    }
+    if (outcome.hungUp)
+        *failure = QStringLiteral("the program that asked for this conversion has ended");
+    else
+        *failure = outcome.error.isEmpty() ? decoderEndReason(outcome.waitStatus) : outcome.error;
+    return false;
+}
+
 } // namespace
 
 int main()
 {
     limitMemory();
+    // The decoding children may read only their own input: FFmpeg's libraries are loaded
+    // here, once, for all of them.
+    preloadFfmpegDecoder();
     // Ctrl+C in a terminal reaches the whole process group. The program that started this
     // worker decides what a Ctrl+C means (cancel, clean up, report each file) and stops the
     // worker itself; dying here first would turn cancelled files into failed ones.
     std::signal(SIGINT, SIG_IGN);
     Resampling converter;
+    converter.setStepRunner(runConfinedStep);
     return runWorkerService(STDIN_FILENO, STDOUT_FILENO, converter);
 }

@@ -63,7 +63,8 @@ std::uint32_t encode24(const std::int32_t *s, std::size_t n, unsigned char *b)
 std::size_t writeDirectly(sox_format_t *ft, const sox_sample_t *buf, std::size_t len)
 {
     const unsigned width = ft->encoding.bits_per_sample / 8;
-    ft->sox_errno = SOX_SUCCESS;
+    // libsox goes on writing after a failed write: the first failure is kept, so that a
+    // later write that succeeds does not hide a hole in the file.
     thread_local std::vector<unsigned char> bytes;
     if (bytes.size() < len * width + 1)
         bytes.resize(len * width + 1);

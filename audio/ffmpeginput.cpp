@@ -44,6 +44,11 @@ const FfmpegApi *api()
 
 } // namespace
 
+void preloadFfmpegDecoder()
+{
+    api();
+}
+
 sox_format_t *openFfmpegInput(const QString &path, QString *error, bool *aboutTheFile)
 {
     if (aboutTheFile)

@@ -15,6 +15,10 @@ struct sox_format_t;
 // never resampled. The decoder is a module of its own (ffmpegdecoder.cpp), loaded on the
 // first file that needs it; without it, no file is taken for FFmpeg's.
 
+// Loads the decoder module now. A process whose decoding runs in a confined child, which
+// can open nothing but its input and output, calls this before the first child starts.
+void preloadFfmpegDecoder();
+
 // Opens the first audio stream of the file at path, recognised by its content. Returns
 // null when FFmpeg cannot read it: *error then says why, or stays empty when FFmpeg does
 // not recognise the file at all. *aboutTheFile (may be null) tells whether the reason

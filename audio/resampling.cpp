@@ -1,10 +1,10 @@
 #include "audio/resampling.h"
 
+#include "audio/audioprobe.h"
 #include "audio/conversionplan.h"
 #include "audio/conversionwarnings.h"
 #include "audio/directpcmread.h"
 #include "audio/ffmpeginput.h"
-#include "audio/inputcheck.h"
 #include "audio/inputpath.h"
 #include "audio/openinput.h"
 #include "audio/outputcheck.h"
@@ -12,10 +12,14 @@
 #include "audio/readerrors.h"
 #include "audio/rewrap.h"
 #include "audio/soxchain.h"
+#include "audio/soxruntime.h"
 #include "audio/tempfile.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <sox.h>
 
@@ -40,18 +44,44 @@ void logReport(const ConvertReport &r)
         qDebug().noquote() << "warning:" << warning;
 }
 
-// One attempt at converting the open input into the output file.
+// What the decoding step tells the rest of the conversion, possibly from another process.
+QByteArray encodeStep(int result, const ConvertReport &report, quint64 payload)
+{
+    QVariantMap map = report.toMap();
+    map.insert(QStringLiteral("result"), result);
+    map.insert(QStringLiteral("payload"), payload);
+    return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
+}
+
+int decodeStep(const QByteArray &bytes, ConvertReport *report, quint64 *payload)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    if (!doc.isObject()) {
+        report->reason = QStringLiteral("the decoder ended without saying how the file went");
+        return kFailed;
+    }
+    const QVariantMap map = doc.object().toVariantMap();
+    const QString outputPath = report->outputPath;
+    *report = ConvertReport::fromMap(map);
+    report->outputPath = outputPath;
+    *payload = map.value(QStringLiteral("payload")).toULongLong();
+    const int result = map.value(QStringLiteral("result"), int(kFailed)).toInt();
+    return result == kConverted || result == kInputNotOpened || result == kCancelled ? result : int(kFailed);
+}
+
+// One attempt at decoding the open input into the temporary file.
 struct Attempt
 {
     int result = kFailed;
     QString reason;
+    quint64 payload = 0;
     bool decodedNothing = false;   // the decoder failed before its first sample
 };
 
 // A second attempt after another decoder failed must decode something: an empty output
 // would call converted a file that neither decoder could read.
-Attempt convertOpenInput(OpenInput &input, const QString &inputPath, const ConvertParams &params,
-                         ConvertReport &r, const ConvertControl &control, bool mustDecodeSomething = false)
+Attempt decodeOpenInput(OpenInput &input, const QString &inputPath, const ConvertParams &params, QFile &temp,
+                        ConvertReport &r, const ConvertControl &control, bool mustDecodeSomething = false)
 {
     Attempt attempt;
     sox_format_t *in = input.handle;
@@ -65,10 +95,6 @@ Attempt convertOpenInput(OpenInput &input, const QString &inputPath, const Conve
     if (input.reader == OpenInput::Libsox && !readPcmWavDirectly(in, plan.wavLayout))
         startReadsWithClearErrno(in);
 
-    QFile temp;
-    if (!createTemporaryBeside(params.outputPath, &temp, &attempt.reason, control.temporaryFile))
-        return attempt;
-
     const ChainRunResult chain = runSoxChain(in, params, temp.fileName(), temp.handle(),
                                            plan.expectedSamples, control);
     r.clippedSamples = chain.clippedSamples;
@@ -78,10 +104,8 @@ Attempt convertOpenInput(OpenInput &input, const QString &inputPath, const Conve
     attempt.decodedNothing = framesRead == 0
         && (in->sox_errno != 0 || !decoderWarnings.isEmpty() || mustDecodeSomething);
 
-    quint64 payload = 0;
     const WavTarget target{params.channels, params.sampleRate, params.bitsPerSample};
     if (chain.result == kConverted && attempt.decodedNothing) {
-        attempt.result = kFailed;
         // The decoder's sentences speak of a converted file; they go to the log only.
         for (const QString &warning : decoderWarnings)
             qDebug().noquote() << "decoder:" << warning;
@@ -89,24 +113,64 @@ Attempt convertOpenInput(OpenInput &input, const QString &inputPath, const Conve
     } else if (chain.result != kConverted) {
         attempt.result = chain.result;
         attempt.reason = chain.reason;
-    } else if (finishTemporaryWav(temp, target, qint64(chain.samplesWritten * (params.bitsPerSample / 8)),
-                                  params.outputPath, &payload, &attempt.reason)) {
+    } else if (completeTemporaryWav(temp, target, qint64(chain.samplesWritten * (params.bitsPerSample / 8)),
+                                    &attempt.payload, &attempt.reason)) {
         attempt.result = kConverted;
         const quint64 declaredFrames = in->signal.channels ? plan.declaredSamples / in->signal.channels : 0;
         r.warnings = conversionWarnings(declaredFrames, framesRead, chain.inputError, decoderWarnings);
-        qDebug().noquote() << "sizeData" << payload << params.extraValue;
-        return attempt;
     }
-    temp.close();
-    QFile::remove(temp.fileName());
     return attempt;
+}
+
+// Reads the input and leaves the complete output in temp, on the disk, under its temporary
+// name: everything of a conversion that touches the input's bytes.
+QByteArray decodeIntoTemporary(const QString &inputPath, const ConvertParams &params, QFile &temp,
+                               const ConvertControl &control)
+{
+    ConvertReport r;
+    OpenInput input;
+    if (!openInput(inputPath, &input, &r.reason))
+        return encodeStep(kInputNotOpened, r, 0);
+    Attempt attempt = decodeOpenInput(input, inputPath, params, temp, r, control);
+    const bool soxCouldNotDecode = input.reader == OpenInput::Libsox && attempt.decodedNothing;
+    closeInput(&input);
+    // libsox opened the file but could not decode any of it: FFmpeg may. Its output
+    // replaces whatever libsox left in the temporary file.
+    if (soxCouldNotDecode && !control.cancelled()) {
+        QString ffmpegWhy;
+        if (openInputWithFfmpeg(inputPath, &input, &ffmpegWhy)) {
+            qDebug().noquote() << "libsox could not decode it:" << attempt.reason;
+            const ConvertReport first = r;
+            const Attempt second = decodeOpenInput(input, inputPath, params, temp, r, control, true);
+            closeInput(&input);
+            // Neither decoded anything: libsox's reason, about the format it recognised.
+            if (second.decodedNothing)
+                r = first;
+            else
+                attempt = second;
+        }
+    }
+    r.reason = attempt.reason;
+    return encodeStep(attempt.result, r, attempt.result == kConverted ? attempt.payload : 0);
+}
+
+bool runInThisProcess(const FileAccess &, const std::function<QByteArray()> &step, QByteArray *reply,
+                      QString *)
+{
+    *reply = step();
+    return true;
 }
 
 } // namespace
 
 Resampling::Resampling(QObject *parent)
-    : FileConverter(parent)
+    : FileConverter(parent), runner(runInThisProcess)
 {
+}
+
+void Resampling::setStepRunner(const StepRunner &stepRunner)
+{
+    runner = stepRunner ? stepRunner : StepRunner(runInThisProcess);
 }
 
 FileOutcome Resampling::convertFile(const ConvertParams &params, const ConvertControl &control)
@@ -132,32 +196,64 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
     reason = outputPathProblem(inputPath, params.outputPath);
     if (!reason.isEmpty())
         return finish(kFailed, &r, reason);
+    if (!soxReady())
+        return finish(kFailed, &r, QStringLiteral("the audio library could not start"));
 
-    OpenInput input;
-    if (!openInput(inputPath, &input, &reason))
-        return finish(kInputNotOpened, &r, reason);
-    Attempt attempt = convertOpenInput(input, inputPath, params, r, control);
-    const bool soxCouldNotDecode = input.reader == OpenInput::Libsox && attempt.decodedNothing;
-    closeInput(&input);
-    // libsox opened the file but could not decode any of it: FFmpeg may.
-    if (soxCouldNotDecode && !control.cancelled()) {
-        QString ffmpegWhy;
-        if (openInputWithFfmpeg(inputPath, &input, &ffmpegWhy)) {
-            qDebug().noquote() << "libsox could not decode it:" << attempt.reason;
-            const ConvertReport first = r;
-            const Attempt second = convertOpenInput(input, inputPath, params, r, control, true);
-            closeInput(&input);
-            // Neither decoded anything: libsox's reason, about the format it recognised.
-            if (second.decodedNothing)
-                r = first;
-            else
-                attempt = second;
-        }
+    // Once per folder and process: what an earlier, killed run left there goes first.
+    const QString folder = QFileInfo(params.outputPath).absolutePath();
+    if (!cleanedFolders.contains(folder)) {
+        removeAbandonedTemporaries(folder, QStringLiteral(".wav"));
+        cleanedFolders.insert(folder);
     }
-    if (attempt.result != kConverted)
-        return finish(attempt.result, &r, attempt.reason);
+    QFile temp;
+    if (!createTemporaryBeside(params.outputPath, &temp, &reason, control.temporaryFile))
+        return finish(kFailed, &r, reason);
+
+    QByteArray reply;
+    QString failure;
+    quint64 payload = 0;
+    int result = kFailed;
+    if (runner(FileAccess{inputPath, temp.fileName()},
+               [&] { return decodeIntoTemporary(inputPath, params, temp, control); }, &reply, &failure)) {
+        result = decodeStep(reply, &r, &payload);
+    } else {
+        r.reason = failure;
+    }
+    if (result != kConverted || !publishTemporaryWav(temp, params.outputPath, &r.reason)) {
+        discardTemporary(&temp);
+        return finish(result != kConverted ? result : kFailed, &r, r.reason);
+    }
+    qDebug().noquote() << "sizeData" << payload << params.extraValue;
     if (control.progress)
         control.progress(1.0);
     logReport(r);
     return kConverted;
+}
+
+bool Resampling::probe(const QString &path, AudioFormat *format, QString *error, const ConvertControl &)
+{
+    QString resolved;
+    if (!resolveInputPath(path, &resolved, error))
+        return false;
+    // Started here, before any step: its format plug-ins are loaded from disk.
+    if (!soxReady()) {
+        *error = QStringLiteral("the audio library could not start");
+        return false;
+    }
+    QByteArray reply;
+    const auto step = [&] {
+        AudioFormat f;
+        QString why;
+        const bool ok = probeAudioFormat(resolved, &f, &why);
+        QVariantMap map = f.toMap();
+        map.insert(QStringLiteral("ok"), ok);
+        map.insert(QStringLiteral("error"), why);
+        return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
+    };
+    if (!runner(FileAccess{resolved, QString()}, step, &reply, error))
+        return false;
+    const QVariantMap map = QJsonDocument::fromJson(reply).object().toVariantMap();
+    *format = AudioFormat::fromMap(map);
+    *error = map.value(QStringLiteral("error"), QStringLiteral("the decoder ended without an answer")).toString();
+    return map.value(QStringLiteral("ok")).toBool();
 }

@@ -48,60 +48,41 @@ bool rewriteInPlace(QFile &file, const QByteArray &header, qint64 payload, QStri
     return ok;
 }
 
-bool streamInto(QFile &from, qint64 offset, qint64 payload, QFile &to, QString *error)
+// Moves the payload down to just behind the 44-byte header, inside the same file, when
+// libsox put other chunks or a longer "fmt " chunk in front of it. The data never starts
+// before byte 44 (12 bytes of RIFF header, at least 24 of "fmt ", 8 of "data"), so copying
+// forward block by block never overwrites bytes that are still to be read.
+bool moveDataDown(QFile &file, qint64 offset, qint64 payload, QString *error)
 {
     QByteArray block(int(qMin(kCopyBlock, qMax<qint64>(payload, 1))), Qt::Uninitialized);
-    if (!from.seek(offset)) {
-        *error = QStringLiteral("cannot read the converted audio: %1").arg(from.errorString());
-        return false;
-    }
-    for (qint64 left = payload; left > 0;) {
-        const qint64 n = from.read(block.data(), qMin<qint64>(left, block.size()));
-        if (n <= 0) {
-            *error = QStringLiteral("cannot read the converted audio: %1").arg(from.errorString());
+    for (qint64 done = 0; done < payload;) {
+        const qint64 want = qMin<qint64>(payload - done, block.size());
+        if (!file.seek(offset + done) || file.read(block.data(), want) != want) {
+            *error = QStringLiteral("cannot read the converted audio: %1").arg(file.errorString());
             return false;
         }
-        if (to.write(block.constData(), n) != n) {
-            *error = QStringLiteral("cannot write the output: %1").arg(to.errorString());
+        if (!file.seek(44 + done) || file.write(block.constData(), want) != want) {
+            *error = QStringLiteral("cannot write the output: %1").arg(file.errorString());
             return false;
         }
-        left -= n;
+        done += want;
     }
     return true;
 }
 
-bool writeStreamed(QFile &tempFile, const QByteArray &header, const WavLayout &layout,
-                   const QString &outputPath, QString *error)
-{
-    QFile out;
-    if (!createTemporaryBeside(outputPath, &out, error))
-        return false;
-    const qint64 payload = layout.dataSize;
-    bool ok = out.write(header) == header.size();
-    if (!ok)
-        *error = QStringLiteral("cannot write the output: %1").arg(out.errorString());
-    ok = ok && streamInto(tempFile, layout.dataOffset, payload, out, error);
-    if (ok && (payload & 1) && out.write("\0", 1) != 1) {
-        *error = QStringLiteral("cannot write the output: %1").arg(out.errorString());
-        ok = false;
-    }
-    if (ok && !out.flush()) {
-        *error = QStringLiteral("cannot write the output: %1").arg(out.errorString());
-        ok = false;
-    }
-    out.close();
-    ok = ok && renameOver(out.fileName(), outputPath, error);
-    if (!ok)
-        QFile::remove(out.fileName());
-    return ok;
-}
-
 } // namespace
 
-bool finishTemporaryWav(QFile &tempFile, const WavTarget &target, qint64 expectedPayload,
-                        const QString &outputPath, quint64 *payloadBytes, QString *error)
+bool completeTemporaryWav(QFile &tempFile, const WavTarget &target, qint64 expectedPayload,
+                          quint64 *payloadBytes, QString *error)
 {
+    tempFile.unsetError();
     const WavLayout layout = walkRiffChunks(tempFile);
+    // A file we have just written that reads back wrong: a failed read says more than
+    // what the bytes look like.
+    if (!layout.ok && tempFile.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("cannot read the converted audio: %1").arg(tempFile.errorString());
+        return false;
+    }
     *error = checkLayout(layout, target, expectedPayload);
     if (!error->isEmpty())
         return false;
@@ -110,20 +91,26 @@ bool finishTemporaryWav(QFile &tempFile, const WavTarget &target, qint64 expecte
     const QByteArray header = canonicalWavHeader(target.channels, target.sampleRate, target.bits,
                                                  quint32(payload));
     *payloadBytes = quint64(payload);
-    if (!isCanonicalLayout(layout)) {
-        if (!writeStreamed(tempFile, header, layout, outputPath, error))
-            return false;
-        tempFile.close();
-        QFile::remove(tempFile.fileName());
-        return true;
-    }
-    if (!rewriteInPlace(tempFile, header, payload, error))
+    // Not expected from libsox's "wavpcm" writer, which writes the canonical header itself;
+    // handled in the same file so that no second temporary file is ever needed.
+    if (!isCanonicalLayout(layout) && !moveDataDown(tempFile, layout.dataOffset, payload, error))
         return false;
+    return rewriteInPlace(tempFile, header, payload, error);
+}
+
+bool publishTemporaryWav(QFile &tempFile, const QString &outputPath, QString *error)
+{
     // The name is renamed, not the open file: make sure the name still means this file.
     if (identityOfPath(tempFile.fileName()) != identityOfDescriptor(tempFile.handle())) {
         *error = QStringLiteral("the temporary file %1 was replaced by another file").arg(tempFile.fileName());
         return false;
     }
-    tempFile.close();
-    return renameOver(tempFile.fileName(), outputPath, error);
+    return moveIntoPlace(&tempFile, outputPath, error);
+}
+
+bool finishTemporaryWav(QFile &tempFile, const WavTarget &target, qint64 expectedPayload,
+                        const QString &outputPath, quint64 *payloadBytes, QString *error)
+{
+    return completeTemporaryWav(tempFile, target, expectedPayload, payloadBytes, error)
+        && publishTemporaryWav(tempFile, outputPath, error);
 }

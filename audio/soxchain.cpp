@@ -93,6 +93,14 @@ QString decodeErrorText(const sox_format_t *handle)
     return QStringLiteral("the audio data is damaged or ends early");
 }
 
+// Whether a decoder's error code is the disk's or the system's failing to read, rather than
+// damaged data: a file cut off by such a failure is not the file, and no output is made.
+bool isReadFailure(int code)
+{
+    return code == EIO || code == ENXIO || code == ENODEV || code == ESTALE || code == EBADF
+        || code == ETIMEDOUT || code == ENOMEM;
+}
+
 // Adds one effect; libsox copies it into the chain, so the handle is freed here.
 bool addEffect(sox_effects_chain_t *chain, const sox_effect_handler_t *handler, int argc,
                char *argv[], sox_signalinfo_t *signal, const sox_signalinfo_t *outSignal,
@@ -179,11 +187,22 @@ sox_format_t *openTemporaryForWriting(const ConvertParams &p, const QString &pat
     encoding.bits_per_sample = p.bitsPerSample;
 
     // "wavpcm" never writes WAVE_FORMAT_EXTENSIBLE: its header is the canonical 44 bytes.
+    errno = 0;
     sox_format_t *out = sox_open_write(openPath.constData(), &signal, &encoding, "wavpcm",
                                        nullptr, nullptr);
+    const int openErrno = errno;
     if (!out) {
         *error = QStringLiteral("cannot write the temporary file %1: %2")
                      .arg(path, soxFailureOr(QStringLiteral("no details")));
+        return nullptr;
+    }
+    // libsox writes the header as it opens the file and carries on when that fails: the
+    // bytes it counted say whether all 44 went out.
+    if (out->tell_off != 44) {
+        *error = QStringLiteral("cannot write the output: %1")
+                     .arg(openErrno ? QString::fromLocal8Bit(std::strerror(openErrno))
+                                    : QStringLiteral("its header could not be written"));
+        sox_close(out);
         return nullptr;
     }
     // Whichever way libsox opened it, it must be the file we created ourselves.
@@ -272,7 +291,7 @@ ChainRunResult runSoxChain(sox_format_t *in, const ConvertParams &params, const 
     } else if (writeErrno || closeResult != SOX_SUCCESS) {
         outcome.reason = QStringLiteral("cannot write the output: %1")
                              .arg(writeErrno ? writeError : soxFailureOr(QStringLiteral("write error")));
-    } else if (in->sox_errno && in->olength == 0) {
+    } else if (in->sox_errno && (in->olength == 0 || isReadFailure(in->sox_errno))) {
         outcome.reason = QStringLiteral("cannot decode the input: %1").arg(decodeErrorText(in));
     } else if (flowResult != SOX_SUCCESS) {
         outcome.reason = QStringLiteral("the conversion stopped: %1")

@@ -1,6 +1,7 @@
 #include "audio/tempfile.h"
 
 #include <QDir>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -105,6 +106,63 @@ int removeAbandonedTemporaries(const QString &folder, const QString &nameEnding)
         ::close(fd);
     }
     return removed;
+}
+
+void discardTemporary(QFile *file)
+{
+    // Emptied first: its space comes back at once even while something else still holds
+    // the file (a confined child's rules keep it alive a moment after the child ends).
+    if (file->isOpen())
+        file->resize(0);
+    file->close();
+    QFile::remove(file->fileName());
+}
+
+void syncFolderOf(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int rc = fd < 0 ? -1 : 0;
+    int err = errno;
+    if (fd >= 0) {
+        while ((rc = ::fsync(fd)) != 0 && errno == EINTR) {
+        }
+        err = errno;
+        ::close(fd);
+    }
+    // The file itself is complete and on the disk; only its new name may not survive a crash.
+    if (rc != 0)
+        qDebug().noquote() << "cannot sync the folder" << folder << ":" << errnoText(err);
+}
+
+bool moveIntoPlace(QFile *file, const QString &to, QString *error)
+{
+    const QByteArray from = QFile::encodeName(file->fileName());
+    const QByteArray target = QFile::encodeName(to);
+    // A new name: nothing of the user's is at stake, so the file goes there as it is.
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+        file->close();
+        return true;
+    }
+    // Not EEXIST: a file system that cannot refuse to replace goes the safe way below.
+    if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) {
+        *error = QStringLiteral("cannot write the output %1: %2").arg(to, errnoText(errno));
+        return false;
+    }
+    // An older file is replaced only by one that is on the disk, and the new name is made
+    // to stay: a crash at any moment leaves the old file or the complete new one.
+    int rc;
+    while ((rc = ::fdatasync(file->handle())) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        *error = QStringLiteral("cannot write the output: %1").arg(errnoText(errno));
+        return false;
+    }
+    file->close();
+    if (!renameOver(file->fileName(), to, error))
+        return false;
+    syncFolderOf(to);
+    return true;
 }
 
 bool renameOver(const QString &from, const QString &to, QString *error)

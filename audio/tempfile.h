@@ -38,6 +38,19 @@ bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *erro
 // this user owns and that no process holds locked. Returns how many were removed.
 int removeAbandonedTemporaries(const QString &folder, const QString &nameEnding);
 
+// Closes and removes a temporary file that will not become an output.
+void discardTemporary(QFile *file);
+
+// Puts the folder holding path on the disk (fsync), so that a rename into it survives a
+// crash. A failure is logged: the file is complete, only its name may be lost.
+void syncFolderOf(const QString &path);
+
+// Moves the complete temporary file (open in file) to its final name: straight there
+// when nothing is at that name; otherwise only once the file is on the disk (fdatasync),
+// over the older file in one step, and with its folder synced after. Closes the file when
+// it succeeds.
+bool moveIntoPlace(QFile *file, const QString &to, QString *error);
+
 // Moves from over to in one step (rename(2)): an existing file at to is replaced only
 // now that from is complete, and a link at to is replaced, never followed.
 bool renameOver(const QString &from, const QString &to, QString *error);

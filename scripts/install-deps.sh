@@ -6,7 +6,7 @@ packages="build-essential cmake pkg-config clang libclang-rt-14-dev
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2
   qml-module-qtquick-layouts qml-module-qtquick-dialogs qml-module-qt-labs-platform
   qml-module-qtqml-models2 qml-module-qttest qml-module-qt-labs-folderlistmodel
-  libqt5svg5 libsox-dev libsox-fmt-all sox ffmpeg
+  libqt5svg5 libsox-dev libsox-fmt-all libseccomp-dev sox ffmpeg
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev python3 xvfb xauth time
   parallel appstream desktop-file-utils dpkg-dev file groff-base"
 missing=""

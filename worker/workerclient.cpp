@@ -1,5 +1,6 @@
 #include "worker/workerclient.h"
 
+#include "worker/decoderexit.h"
 #include "worker/fdio.h"
 #include "worker/workerprotocol.h"
 
@@ -22,32 +23,39 @@ extern char **environ;
 namespace {
 
 constexpr int kPollMs = 50;
-constexpr int kSoxOutOfMemoryStatus = 2;   // the worker itself exits with 0 or 1
+constexpr int kChildGoneMs = 1000;
+
+// The processes a worker has forked (its decoding child), from /proc.
+QList<pid_t> childrenOf(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    QList<pid_t> children;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &field : file.readAll().simplified().split(' ')) {
+            if (field.toInt() > 0)
+                children << pid_t(field.toInt());
+        }
+    }
+    return children;
+}
+
+// Whether the process has ended (gone, or a zombie nobody has reaped yet).
+bool hasEnded(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    const char state = close > 0 && close + 2 < text.size() ? text.at(close + 2) : 'X';
+    return state == 'Z' || state == 'X';
+}
 
 // A worker that dies while we write to it must not take this process down with SIGPIPE.
 void ignoreSigpipe()
 {
     static std::once_flag once;
     std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
-}
-
-QString crashedReason(int status)
-{
-    if (WIFSIGNALED(status)) {
-        const int sig = WTERMSIG(status);
-        if (sig == SIGKILL)
-            return QStringLiteral("The file could not be decoded: the decoder was killed, "
-                                  "probably for using too much memory.");
-        return QStringLiteral("The file could not be decoded: the decoder crashed (%1).")
-            .arg(QString::fromLocal8Bit(strsignal(sig)));
-    }
-    // libsox ends the process with this status when an allocation fails: a damaged header
-    // that declares an absurd size has met the worker's memory limit.
-    if (WEXITSTATUS(status) == kSoxOutOfMemoryStatus)
-        return QStringLiteral("The file could not be decoded: the decoder ran out of memory "
-                              "(the file's header probably declares an absurd size).");
-    return QStringLiteral("The file could not be decoded: the decoder stopped unexpectedly "
-                          "(exit status %1).").arg(WEXITSTATUS(status));
 }
 
 } // namespace
@@ -139,7 +147,12 @@ void WorkerClient::stop()
 {
     if (pid <= 0)
         return;
+    // Its decoding child dies with it, but a moment later: it is killed here too and
+    // waited for below, so that nothing of the worker outlives this call.
+    const QList<pid_t> children = childrenOf(pid);
     ::kill(pid, SIGKILL);
+    for (const pid_t child : children)
+        ::kill(child, SIGKILL);
     ::close(toWorker);
     // Whatever the worker wrote before it died: a temporary file it had announced.
     char buffer[4096];
@@ -153,6 +166,12 @@ void WorkerClient::stop()
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     exitStatus = status;
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    for (const pid_t child : children) {
+        while (!hasEnded(child) && sinceKill.elapsed() < kChildGoneMs)
+            ::usleep(1000);
+    }
     QByteArray line;
     QByteArrayList lines;
     while (pending.takeLine(&line))
@@ -176,7 +195,7 @@ QString WorkerClient::deathReason()
 {
     // The worker closed its output: reap it to learn how it ended.
     stop();
-    return crashedReason(exitStatus);
+    return decoderEndReason(exitStatus);
 }
 
 FileOutcome WorkerClient::convertFile(const ConvertParams &params, const ConvertControl &control)

@@ -84,12 +84,17 @@ void TstAudioRewrap::finish_data()
     const QByteArray list = chunk("LIST", "INFOISFT" + le32(5) + "sox!\0");
     QTest::addRow("canonical file is rewritten in place")
         << riff(fmt + chunk("data", s)) << qint64(1000) << s << "";
-    QTest::addRow("other chunks are dropped, the data streamed")
+    QTest::addRow("other chunks are dropped, the data moved up in place")
         << riff(fmt + list + chunk("data", s) + list) << qint64(1000) << s << "";
     QTest::addRow("odd payload gets a pad byte")
         << riff(fmtChunk(1, 1, 44100, 8) + chunk("data", s.left(999))) << qint64(999) << s.left(999) << "";
-    QTest::addRow("odd payload streamed gets a pad byte")
+    QTest::addRow("odd payload moved up gets a pad byte")
         << riff(fmtChunk(1, 1, 44100, 8) + list + chunk("data", s.left(999))) << qint64(999) << s.left(999) << "";
+    QTest::addRow("a longer fmt chunk is cut to 16 bytes, the data moved up")
+        << riff(chunk("fmt ", fmtChunk(1, 2, 44100, 16).mid(8) + le16(0)) + chunk("data", s)) << qint64(1000) << s << "";
+    const QByteArray big = samples(3 * 1024 * 1024 + 4);
+    QTest::addRow("samples over several copy blocks move up intact")
+        << riff(fmt + list + chunk("data", big)) << qint64(big.size()) << big << "";
     QTest::addRow("bytes after the data are not samples")
         << riff(fmt + chunk("data", s)) + "trailing garbage" << qint64(1000) << s << "";
     QTest::addRow("empty data chunk") << riff(fmt + chunk("data", {})) << qint64(0) << QByteArray() << "";
