@@ -339,7 +339,9 @@ bool openDecoder(Decoder *d, const QString &path, QString *error, bool *aboutThe
     const AVCodecParameters *par = d->format->streams[d->stream]->codecpar;
     const AVCodec *codec = avcodec_find_decoder(par->codec_id);
     if (!codec) {
-        *aboutTheFile = true;
+        // A codec FFmpeg can name says what the file is; an unknown one (a damaged format
+        // tag) does not, and the other reader's reason is kept.
+        *aboutTheFile = par->codec_id != AV_CODEC_ID_NONE;
         *error = QStringLiteral("its audio is encoded as %1, which cannot be decoded")
                      .arg(codecLabel(par->codec_id));
         return false;

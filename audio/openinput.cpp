@@ -69,6 +69,10 @@ bool openInput(const QString &resolvedPath, OpenInput *input, QString *reason)
         input->handle = handle;
         input->format = ffmpegAudioFormat(handle);
         input->reader = OpenInput::Ffmpeg;
+        // libsox's refusal speaks of the file only where the container is one of its own
+        // formats (a WAV file); for any other its words are about the name.
+        if (!soxWhy.isEmpty() && soxReadableExtensions().contains(input->format.fileType.toLower()))
+            input->refusal = QStringLiteral("cannot open the input: %1").arg(soxWhy);
         return true;
     }
     // FFmpeg's reason when it says what the file is (it holds no audio, an unknown codec),

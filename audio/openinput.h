@@ -16,6 +16,7 @@ struct OpenInput
     sox_format_t *handle = nullptr;
     AudioFormat format;   // as the decoder that holds the file reads it
     Reader reader = Libsox;
+    QString refusal;      // why the readers before this one refused the file, if any
 };
 
 // Opens the resolved input path with the first of those readers that takes it. On

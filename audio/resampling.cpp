@@ -109,7 +109,10 @@ Attempt decodeOpenInput(OpenInput &input, const QString &inputPath, const Conver
         // The decoder's sentences speak of a converted file; they go to the log only.
         for (const QString &warning : decoderWarnings)
             qDebug().noquote() << "decoder:" << warning;
-        attempt.reason = QStringLiteral("cannot decode the input: none of its audio could be decoded");
+        // libsox's refusal, where it gave one, says more about a file FFmpeg took but could
+        // not decode (a WAV whose format tag claims MP3 over other data).
+        attempt.reason = !input.refusal.isEmpty()
+            ? input.refusal : QStringLiteral("cannot decode the input: none of its audio could be decoded");
     } else if (chain.result != kConverted) {
         attempt.result = chain.result;
         attempt.reason = chain.reason;
