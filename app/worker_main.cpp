@@ -3,6 +3,7 @@
 // Each file's input is read in a child process of its own that can open nothing but that
 // input and the file's temporary output.
 
+#include "audio/ffmpeginput.h"
 #include "audio/resampling.h"
 #include "sandbox/confinedrun.h"
 #include "worker/decoderexit.h"
@@ -74,6 +75,9 @@ bool runConfinedStep(const FileAccess &access, const std::function<QByteArray()>
 int main()
 {
     limitMemory();
+    // The decoding children may read only their own input: FFmpeg's libraries are loaded
+    // here, once, for all of them.
+    preloadFfmpegDecoder();
     // Ctrl+C in a terminal reaches the whole process group. The program that started this
     // worker decides what a Ctrl+C means (cancel, clean up, report each file) and stops the
     // worker itself; dying here first would turn cancelled files into failed ones.

@@ -8,6 +8,7 @@ QVariantMap AudioFormat::toMap() const
         {QStringLiteral("bits"), bitsPerSample},
         {QStringLiteral("encoding"), encoding},
         {QStringLiteral("fileType"), fileType},
+        {QStringLiteral("viaFfmpeg"), viaFfmpeg},
         {QStringLiteral("lengthSamples"), lengthSamples},
         {QStringLiteral("durationSeconds"), durationSeconds},
     };
@@ -21,6 +22,7 @@ AudioFormat AudioFormat::fromMap(const QVariantMap &map)
     f.bitsPerSample = map.value(QStringLiteral("bits"), f.bitsPerSample).toUInt();
     f.encoding = map.value(QStringLiteral("encoding")).toString();
     f.fileType = map.value(QStringLiteral("fileType")).toString();
+    f.viaFfmpeg = map.value(QStringLiteral("viaFfmpeg"), f.viaFfmpeg).toBool();
     f.lengthSamples = map.value(QStringLiteral("lengthSamples"), f.lengthSamples).toULongLong();
     f.durationSeconds = map.value(QStringLiteral("durationSeconds"), f.durationSeconds).toDouble();
     return f;

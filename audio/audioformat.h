@@ -10,8 +10,10 @@ struct AudioFormat
     double sampleRate = 0;
     unsigned channels = 0;
     unsigned bitsPerSample = 0;   // the precision of the samples
-    QString encoding;             // e.g. "signed integer PCM", "FLAC"
-    QString fileType;             // e.g. "wav", "flac"
+    QString encoding;             // e.g. "signed integer PCM", "FLAC", "AAC"
+    QString fileType;             // e.g. "wav", "flac"; "MP4" for FFmpeg's containers,
+                                  // empty for a bare stream such as an MP3 file
+    bool viaFfmpeg = false;       // decoded by FFmpeg: encoding and fileType read as "AAC in MP4"
     quint64 lengthSamples = 0;    // samples over all channels; 0 when unknown
     double durationSeconds = -1;  // -1 when unknown
 

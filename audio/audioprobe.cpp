@@ -1,29 +1,17 @@
 #include "audio/audioprobe.h"
 
 #include "audio/inputpath.h"
-#include "audio/soxformat.h"
-#include "audio/soxruntime.h"
-
-#include <QFile>
-
-#include <sox.h>
+#include "audio/openinput.h"
 
 bool probeAudioFormat(const QString &path, AudioFormat *format, QString *error)
 {
     QString resolved;
     if (!resolveInputPath(path, &resolved, error))
         return false;
-    if (!soxReady()) {
-        *error = QStringLiteral("The audio library could not start.");
+    OpenInput input;
+    if (!openInput(resolved, &input, error))
         return false;
-    }
-    clearSoxFailure();
-    sox_format_t *in = sox_open_read(QFile::encodeName(resolved).constData(), nullptr, nullptr, nullptr);
-    if (!in) {
-        *error = soxOpenFailureReason(resolved);
-        return false;
-    }
-    *format = audioFormatOf(in);
-    sox_close(in);
+    *format = input.format;
+    closeInput(&input);
     return true;
 }

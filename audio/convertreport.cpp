@@ -8,6 +8,7 @@ QVariantMap ConvertReport::toMap() const
         {QStringLiteral("clippedSamples"), clippedSamples},
         {QStringLiteral("dithered"), dithered},
         {QStringLiteral("input"), input.toMap()},
+        {QStringLiteral("warnings"), warnings},
     };
 }
 
@@ -19,5 +20,6 @@ ConvertReport ConvertReport::fromMap(const QVariantMap &map)
     r.clippedSamples = map.value(QStringLiteral("clippedSamples"), r.clippedSamples).toULongLong();
     r.dithered = map.value(QStringLiteral("dithered"), r.dithered).toBool();
     r.input = AudioFormat::fromMap(map.value(QStringLiteral("input")).toMap());
+    r.warnings = map.value(QStringLiteral("warnings")).toStringList();
     return r;
 }

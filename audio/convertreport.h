@@ -4,6 +4,7 @@
 #include "audio/convertresult.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QtGlobal>
 
@@ -15,6 +16,8 @@ struct ConvertReport
     quint64 clippedSamples = 0;   // samples that libsox clipped in the chain
     bool dithered = false;        // whether dither was added before the output
     AudioFormat input;            // the input's own format
+    QStringList warnings;         // what the user should know about a converted file
+                                  // (the input ended early, damaged data skipped); empty when clean
 
     // The one naming of its fields, for the worker pipe and for the window.
     QVariantMap toMap() const;

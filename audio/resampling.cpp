@@ -1,19 +1,19 @@
 #include "audio/resampling.h"
 
 #include "audio/audioprobe.h"
+#include "audio/conversionplan.h"
+#include "audio/conversionwarnings.h"
 #include "audio/directpcmread.h"
-#include "audio/inputcheck.h"
+#include "audio/ffmpeginput.h"
 #include "audio/inputpath.h"
+#include "audio/openinput.h"
 #include "audio/outputcheck.h"
 #include "audio/targetformat.h"
 #include "audio/readerrors.h"
 #include "audio/rewrap.h"
 #include "audio/soxchain.h"
-#include "audio/soxformat.h"
 #include "audio/soxruntime.h"
 #include "audio/tempfile.h"
-#include "wav/riffchunks.h"
-#include "wav/wav.h"
 
 #include <QDebug>
 #include <QFile>
@@ -23,53 +23,7 @@
 
 #include <sox.h>
 
-#include <cmath>
-
 namespace {
-
-// Output samples (over all channels) that a known input length turns into; 0 when unknown.
-quint64 expectedOutputSamples(const DeclaredInput &in, const ConvertParams &p)
-{
-    if (in.lengthSamples == 0 || in.channels == 0)
-        return 0;
-    double frames = double(in.lengthSamples / in.channels);
-    if (needsRateChange(in.sampleRate, p.sampleRate))
-        frames = std::ceil(frames * p.sampleRate / in.sampleRate);
-    return quint64(frames) * p.channels;
-}
-
-// The chunks of a WAV input, walked once for its declared length and for reading its
-// samples directly; not ok for any other file.
-WavLayout wavLayoutOf(const sox_format_t *in, const QString &inputPath)
-{
-    QFile file(inputPath);
-    if (QLatin1String(in->filetype) != QLatin1String("wav") || !file.open(QIODevice::ReadOnly))
-        return {};
-    return walkRiffChunks(file);
-}
-
-// Why the open input must not reach the effects chain (a damaged header, an output too
-// large for WAV), or an empty string; also how many output samples to expect.
-QString inputProblem(const sox_format_t *in, const QString &inputPath, const WavLayout &wavLayout,
-                     const ConvertParams &params, quint64 *expectedSamples)
-{
-    DeclaredInput declared = declaredInputOf(in, QFileInfo(inputPath).size());
-    // A recorder that could not go back to fill in the data chunk's size leaves 0xFFFFFFFF
-    // there: the length is not known, and the data runs to the end of the file.
-    if (wavLayout.ok && wavLayout.declaredDataSize == 0xFFFFFFFFu)
-        declared.lengthSamples = 0;
-    QString reason = declaredInputProblem(declared);
-    if (reason.isEmpty())
-        reason = rateRatioProblem(declared.sampleRate, params.sampleRate);
-    if (!reason.isEmpty())
-        return reason;
-    *expectedSamples = expectedOutputSamples(declared, params);
-    const quint64 expectedPayload = *expectedSamples * (params.bitsPerSample / 8);
-    if (expectedPayload > kMaxWavPayload)
-        return QStringLiteral("The output would hold %1 bytes of samples, more than a WAV file can "
-                              "(4 GiB).").arg(expectedPayload);
-    return {};
-}
 
 int finish(int result, ConvertReport *report, const QString &reason)
 {
@@ -86,6 +40,8 @@ void logReport(const ConvertReport &r)
         << ' ' << r.input.sampleRate << " Hz " << r.input.channels << " ch " << r.input.bitsPerSample
         << " bits " << r.input.durationSeconds << " s; clipped " << r.clippedSamples
         << "; dithered " << (r.dithered ? "yes" : "no");
+    for (const QString &warning : r.warnings)
+        qDebug().noquote() << "warning:" << warning;
 }
 
 // What the decoding step tells the rest of the conversion, possibly from another process.
@@ -101,7 +57,7 @@ int decodeStep(const QByteArray &bytes, ConvertReport *report, quint64 *payload)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (!doc.isObject()) {
-        report->reason = QStringLiteral("the decoder ended without saying how the file went");
+        report->reason = QStringLiteral("The decoder ended without saying how the file went.");
         return kFailed;
     }
     const QVariantMap map = doc.object().toVariantMap();
@@ -113,44 +69,92 @@ int decodeStep(const QByteArray &bytes, ConvertReport *report, quint64 *payload)
     return result == kConverted || result == kInputNotOpened || result == kCancelled ? result : int(kFailed);
 }
 
+// One attempt at decoding the open input into the temporary file.
+struct Attempt
+{
+    int result = kFailed;
+    QString reason;
+    quint64 payload = 0;
+    bool decodedNothing = false;   // the decoder failed before its first sample
+};
+
+// A second attempt after another decoder failed must decode something: an empty output
+// would call converted a file that neither decoder could read.
+Attempt decodeOpenInput(OpenInput &input, const QString &inputPath, const ConvertParams &params, QFile &temp,
+                        ConvertReport &r, const ConvertControl &control, bool mustDecodeSomething = false)
+{
+    Attempt attempt;
+    sox_format_t *in = input.handle;
+    r.input = input.format;
+    const bool viaFfmpeg = input.reader == OpenInput::Ffmpeg;
+    const ConversionPlan plan = planConversion(in, viaFfmpeg, input.format.lengthSamples, inputPath, params);
+    if (!plan.problem.isEmpty()) {
+        attempt.reason = plan.problem;
+        return attempt;
+    }
+    if (input.reader == OpenInput::Libsox && !readPcmWavDirectly(in, plan.wavLayout))
+        startReadsWithClearErrno(in);
+
+    const ChainRunResult chain = runSoxChain(in, params, temp.fileName(), temp.handle(),
+                                           plan.expectedSamples, control);
+    r.clippedSamples = chain.clippedSamples;
+    r.dithered = chain.dithered;
+    const quint64 framesRead = in->signal.channels ? in->olength / in->signal.channels : 0;
+    const QStringList decoderWarnings = viaFfmpeg ? ffmpegDecodeWarnings(in) : QStringList();
+    attempt.decodedNothing = framesRead == 0
+        && (in->sox_errno != 0 || !decoderWarnings.isEmpty() || mustDecodeSomething);
+
+    const WavTarget target{params.channels, params.sampleRate, params.bitsPerSample};
+    if (chain.result == kConverted && attempt.decodedNothing) {
+        // The decoder's sentences speak of a converted file; they go to the log only.
+        for (const QString &warning : decoderWarnings)
+            qDebug().noquote() << "decoder:" << warning;
+        // libsox's refusal, where it gave one, says more about a file FFmpeg took but could
+        // not decode (a WAV whose format tag claims MP3 over other data).
+        attempt.reason = !input.refusal.isEmpty()
+            ? input.refusal : QStringLiteral("None of this file's audio could be decoded.");
+    } else if (chain.result != kConverted) {
+        attempt.result = chain.result;
+        attempt.reason = chain.reason;
+    } else if (completeTemporaryWav(temp, target, qint64(chain.samplesWritten * (params.bitsPerSample / 8)),
+                                    &attempt.payload, &attempt.reason)) {
+        attempt.result = kConverted;
+        const quint64 declaredFrames = in->signal.channels ? plan.declaredSamples / in->signal.channels : 0;
+        r.warnings = conversionWarnings(declaredFrames, framesRead, chain.inputError, decoderWarnings);
+    }
+    return attempt;
+}
+
 // Reads the input and leaves the complete output in temp, on the disk, under its temporary
 // name: everything of a conversion that touches the input's bytes.
 QByteArray decodeIntoTemporary(const QString &inputPath, const ConvertParams &params, QFile &temp,
                                const ConvertControl &control)
 {
     ConvertReport r;
-    clearSoxFailure();
-    sox_format_t *in = sox_open_read(QFile::encodeName(inputPath).constData(), nullptr, nullptr, nullptr);
-    if (!in) {
-        r.reason = soxOpenFailureReason(inputPath);
+    OpenInput input;
+    if (!openInput(inputPath, &input, &r.reason))
         return encodeStep(kInputNotOpened, r, 0);
+    Attempt attempt = decodeOpenInput(input, inputPath, params, temp, r, control);
+    const bool soxCouldNotDecode = input.reader == OpenInput::Libsox && attempt.decodedNothing;
+    closeInput(&input);
+    // libsox opened the file but could not decode any of it: FFmpeg may. Its output
+    // replaces whatever libsox left in the temporary file.
+    if (soxCouldNotDecode && !control.cancelled()) {
+        QString ffmpegWhy;
+        if (openInputWithFfmpeg(inputPath, &input, &ffmpegWhy)) {
+            qDebug().noquote() << "libsox could not decode it:" << attempt.reason;
+            const ConvertReport first = r;
+            const Attempt second = decodeOpenInput(input, inputPath, params, temp, r, control, true);
+            closeInput(&input);
+            // Neither decoded anything: libsox's reason, about the format it recognised.
+            if (second.decodedNothing)
+                r = first;
+            else
+                attempt = second;
+        }
     }
-    r.input = audioFormatOf(in);
-    const WavLayout wavLayout = wavLayoutOf(in, inputPath);
-    quint64 expectedSamples = 0;
-    r.reason = inputProblem(in, inputPath, wavLayout, params, &expectedSamples);
-    if (!r.reason.isEmpty()) {
-        sox_close(in);
-        return encodeStep(kFailed, r, 0);
-    }
-    if (!readPcmWavDirectly(in, wavLayout))
-        startReadsWithClearErrno(in);
-
-    const ChainRunResult chain = runSoxChain(in, params, temp.fileName(), temp.handle(),
-                                           expectedSamples, control);
-    sox_close(in);
-    r.clippedSamples = chain.clippedSamples;
-    r.dithered = chain.dithered;
-    if (chain.result != kConverted) {
-        r.reason = chain.reason;
-        return encodeStep(chain.result, r, 0);
-    }
-    quint64 payload = 0;
-    const WavTarget target{params.channels, params.sampleRate, params.bitsPerSample};
-    if (!completeTemporaryWav(temp, target, qint64(chain.samplesWritten * (params.bitsPerSample / 8)),
-                              &payload, &r.reason))
-        return encodeStep(kFailed, r, 0);
-    return encodeStep(kConverted, r, payload);
+    r.reason = attempt.reason;
+    return encodeStep(attempt.result, r, attempt.result == kConverted ? attempt.payload : 0);
 }
 
 bool runInThisProcess(const FileAccess &, const std::function<QByteArray()> &step, QByteArray *reply,
@@ -236,7 +240,7 @@ bool Resampling::probe(const QString &path, AudioFormat *format, QString *error,
         return false;
     // Started here, before any step: its format plug-ins are loaded from disk.
     if (!soxReady()) {
-        *error = QStringLiteral("the audio library could not start");
+        *error = QStringLiteral("The audio library could not start.");
         return false;
     }
     QByteArray reply;
@@ -253,6 +257,6 @@ bool Resampling::probe(const QString &path, AudioFormat *format, QString *error,
         return false;
     const QVariantMap map = QJsonDocument::fromJson(reply).object().toVariantMap();
     *format = AudioFormat::fromMap(map);
-    *error = map.value(QStringLiteral("error"), QStringLiteral("the decoder ended without an answer")).toString();
+    *error = map.value(QStringLiteral("error"), QStringLiteral("The decoder ended without an answer.")).toString();
     return map.value(QStringLiteral("ok")).toBool();
 }

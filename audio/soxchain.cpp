@@ -7,6 +7,7 @@
 #include "audio/monomix.h"
 #include "audio/soxruntime.h"
 #include "audio/tpdfdither.h"
+#include "wav/wav.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -35,9 +36,11 @@ struct FlowWatch
     const ConvertControl *control = nullptr;
     const sox_format_t *out = nullptr;
     quint64 expectedSamples = 0;
+    quint64 maxSamples = 0;   // what a WAV file can hold
     QElapsedTimer clock;
     qint64 lastReportMs = -kProgressIntervalMs;
     bool cancelled = false;
+    bool tooLarge = false;
 };
 
 int onFlow(sox_bool, void *data)
@@ -47,11 +50,18 @@ int onFlow(sox_bool, void *data)
         watch->cancelled = true;
         return SOX_EOF;
     }
-    if (watch->control->progress && watch->expectedSamples > 0) {
+    if (watch->out->olength > watch->maxSamples) {
+        watch->tooLarge = true;
+        return SOX_EOF;
+    }
+    // With the length unknown (a stream recorded live) the fraction stays 0, but each
+    // report still tells a supervisor's stall watch that the conversion is alive.
+    if (watch->control->progress) {
         const qint64 now = watch->clock.elapsed();
         if (now - watch->lastReportMs >= kProgressIntervalMs) {
             watch->lastReportMs = now;
-            watch->control->progress(qMin(1.0, double(watch->out->olength) / watch->expectedSamples));
+            watch->control->progress(watch->expectedSamples == 0 ? 0.0
+                                     : qMin(1.0, double(watch->out->olength) / watch->expectedSamples));
         }
     }
     return SOX_SUCCESS;
@@ -85,6 +95,14 @@ QString decodeErrorText(const sox_format_t *handle)
     if (code == EIO)
         return QString::fromLocal8Bit(std::strerror(code));
     return QStringLiteral("the audio data is damaged or ends early");
+}
+
+// Whether a decoder's error code is the disk's or the system's failing to read, rather than
+// damaged data: a file cut off by such a failure is not the file, and no output is made.
+bool isReadFailure(int code)
+{
+    return code == EIO || code == ENXIO || code == ENODEV || code == ESTALE || code == EBADF
+        || code == ETIMEDOUT || code == ENOMEM;
 }
 
 // Adds one effect; libsox copies it into the chain, so the handle is freed here.
@@ -269,6 +287,7 @@ ChainRunResult runSoxChain(sox_format_t *in, const ConvertParams &params, const 
     watch.control = &control;
     watch.out = out;
     watch.expectedSamples = expectedSamples;
+    watch.maxSamples = kMaxWavPayload / (params.bitsPerSample / 8);
     watch.clock.start();
     int flowResult = SOX_EOF;
     in->sox_errno = 0;
@@ -300,10 +319,12 @@ ChainRunResult runSoxChain(sox_format_t *in, const ConvertParams &params, const 
     if (watch.cancelled) {
         outcome.result = kCancelled;
         outcome.reason = QStringLiteral("The conversion was cancelled.");
+    } else if (watch.tooLarge) {
+        outcome.reason = QStringLiteral("The output would hold more samples than a WAV file can (4 GiB).");
     } else if (writeErrno || closeResult != SOX_SUCCESS) {
         outcome.reason = QStringLiteral("Cannot write the output: %1.")
                              .arg(writeErrno ? writeError : soxFailureOr(QStringLiteral("write error")));
-    } else if (in->sox_errno) {
+    } else if (in->sox_errno && (in->olength == 0 || isReadFailure(in->sox_errno))) {
         const QString libraryText = decodeErrorText(in);
         qDebug().noquote() << "cannot decode the input:" << libraryText;
         FailureContext context;
@@ -316,6 +337,10 @@ ChainRunResult runSoxChain(sox_format_t *in, const ConvertParams &params, const 
         outcome.reason = QStringLiteral("The conversion stopped: %1.")
                              .arg(soxFailureOr(QStringLiteral("the audio library reported an error")));
     } else {
+        // A decoder that complained after it gave samples (a FLAC stream that lost sync and
+        // found it again): what it decoded is converted, and the complaint goes with it.
+        if (in->sox_errno)
+            outcome.inputError = decodeErrorText(in);
         outcome.result = kConverted;
         outcome.reason.clear();
     }

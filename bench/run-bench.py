@@ -3,7 +3,8 @@
 
 Generates a corpus with sox (outside the repository, /tmp/vtc-bench by default), then for
 each case runs, alternating, several rounds of: our headless driver on the whole batch,
-`sox` file by file and `ffmpeg` file by file, as a user's shell loop would. Prints the
+`sox` file by file and `ffmpeg` file by file, as a user's shell loop would (the M4A case
+against ffmpeg only: sox cannot read it). Prints the
 median wall times, the ratios, the peak resident memory, and which performance goals are
 met. Also checks that every file we wrote begins with the canonical 44-byte header and is
 byte-identical between a parallel and a sequential (--jobs 1) run.
@@ -22,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from vtcbench.checks import check_outputs                              # noqa: E402
 from vtcbench.corpus import CASES, make_corpus                         # noqa: E402
 from vtcbench.measure import OtherLoad, peak_of_each, run_each, wait_for_quiet  # noqa: E402
-from vtcbench.report import TOOLS, log, machine, print_results       # noqa: E402
+from vtcbench.report import log, machine, print_results              # noqa: E402
 from vtcbench.tools import ffmpeg_commands, fresh_folder, run_ours, sox_commands  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -33,9 +34,9 @@ class CaseResult:
 
     def __init__(self, case):
         self.case = case
-        self.times = {tool: [] for tool in TOOLS}
-        self.others = {tool: [] for tool in TOOLS}
-        self.peaks = {tool: 0 for tool in TOOLS}
+        self.times = {tool: [] for tool in case.tools}
+        self.others = {tool: [] for tool in case.tools}
+        self.peaks = {tool: 0 for tool in case.tools}
         self.ours_processes = 1
         self.ours_bound = 0
         self.problems = []
@@ -44,11 +45,12 @@ class CaseResult:
 def measure_case(case, files, args, bin_dir):
     result = CaseResult(case)
     work = os.path.join(args.corpus, case.name, "out")
-    folders = {tool: os.path.join(work, tool) for tool in TOOLS}
+    tools = case.tools
+    folders = {tool: os.path.join(work, tool) for tool in tools}
     log(f"{case.name}: {case.title}, {args.rounds} rounds")
     for r in range(args.rounds):
         # Rotate the order from round to round so that no tool always runs first.
-        for tool in TOOLS[r % 3:] + TOOLS[:r % 3]:
+        for tool in tools[r % len(tools):] + tools[:r % len(tools)]:
             if tool != "ours":
                 make = sox_commands if tool == "sox" else ffmpeg_commands
                 commands = make(case, files, fresh_folder(folders[tool]))
@@ -68,9 +70,11 @@ def measure_case(case, files, args, bin_dir):
             # the next run does not compete with the writing out of this one's files.
             shutil.rmtree(folders[tool], ignore_errors=True)
         log(f"  round {r + 1}: " + "  ".join(
-            f"{t} {result.times[t][-1]:.2f} s ({result.others[t][-1]:.1f})" for t in TOOLS))
+            f"{t} {result.times[t][-1]:.2f} s ({result.others[t][-1]:.1f})" for t in tools))
     result.problems = check_outputs(bin_dir, case, files, work)
     for tool, make in (("sox", sox_commands), ("ffmpeg", ffmpeg_commands)):
+        if tool not in tools:
+            continue
         result.peaks[tool] = peak_of_each(make(case, files, fresh_folder(folders[tool])), work)
         shutil.rmtree(folders[tool], ignore_errors=True)
     return result

@@ -1,6 +1,6 @@
 #include "bridge/data.h"
 
-#include "audio/soxruntime.h"
+#include "audio/openinput.h"
 #include "audio/targetformat.h"
 #include "core/conversioncommand.h"
 #include "core/core.h"
@@ -57,7 +57,7 @@ QVariantList Data::allowedBits() const
 
 QStringList Data::readableExtensions() const
 {
-    return soxReadableExtensions();
+    return ::readableExtensions();
 }
 
 void Data::gatherFormat(const QString &fileName, const QVariantMap &format, const QString &error)
@@ -193,7 +193,7 @@ QString Data::createFolder(const QString &folder) const
 QStringList Data::audioNameFilters() const
 {
     QStringList patterns;
-    for (const QString &extension : soxReadableExtensions())
+    for (const QString &extension : readableExtensions())
         patterns.append(QStringLiteral("*.") + extension);
     return {QStringLiteral("Audio files (%1)").arg(patterns.join(QLatin1Char(' '))),
             QStringLiteral("All files (*)")};

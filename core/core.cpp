@@ -1,6 +1,6 @@
 #include "core/core.h"
 
-#include "audio/soxruntime.h"
+#include "audio/openinput.h"
 #include "core/audiofiles.h"
 #include "worker/workerclient.h"
 
@@ -107,6 +107,6 @@ void Core::slReadFormat(QString fileName)
 void Core::slListFolder(QString folder)
 {
     listPool.start([this, folder] {
-        emit sgFolderListed(folder, listAudioFiles(folder, soxReadableExtensions()));
+        emit sgFolderListed(folder, listAudioFiles(folder, readableExtensions()));
     });
 }

@@ -131,9 +131,13 @@ function durationText(seconds) {
     return h > 0 ? h + ":" + two(m) + ":" + two(sec) : m + ":" + two(sec);
 }
 
-// One line for a file's own format: "44.1 kHz · stereo · 16-bit · 3:07".
+// One line for a file's own format: "44.1 kHz · stereo · 16-bit · 3:07". A file that
+// FFmpeg decodes is named by its codec and container first ("AAC in MP4 · 44.1 kHz ·
+// stereo · 3:12"); lossy codecs have no bit depth.
 function formatText(format) {
     var parts = [rateText(format.rate), channelsText(format.channels)];
+    if (format.viaFfmpeg && format.encoding)
+        parts.unshift(format.fileType ? format.encoding + " in " + format.fileType : format.encoding);
     if (format.bits > 0)
         parts.push(qsTr("%1-bit").arg(format.bits));
     var d = durationText(format.durationSeconds);

@@ -7,7 +7,8 @@ packages="build-essential cmake pkg-config clang libclang-rt-14-dev
   qml-module-qtquick-layouts qml-module-qtquick-dialogs qml-module-qt-labs-platform
   qml-module-qtqml-models2 qml-module-qttest qml-module-qt-labs-folderlistmodel
   qml-module-qt-labs-settings
-  libqt5svg5 libsox-dev libsox-fmt-all libseccomp-dev sox ffmpeg python3 xvfb xauth time
+  libqt5svg5 libsox-dev libsox-fmt-all libseccomp-dev sox ffmpeg
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev python3 xvfb xauth time
   parallel appstream desktop-file-utils dpkg-dev file groff-base
   dbus at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0 qttools5-dev-tools"
 missing=""

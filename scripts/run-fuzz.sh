@@ -13,7 +13,7 @@ jobs=$(nproc)
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVTC_SANITIZE=address -DVTC_FUZZ=ON -DVTC_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
-targets="fuzz_command_string fuzz_command_fields fuzz_riffchunks fuzz_wavheader fuzz_worker"
+targets="fuzz_command_string fuzz_command_fields fuzz_riffchunks fuzz_wavheader fuzz_worker fuzz_ffmpeginput"
 # shellcheck disable=SC2086
 cmake --build build-fuzz -j"$jobs" --target $targets
 
@@ -32,7 +32,7 @@ for target in $targets; do
   # worker target does the same: it fuzzes in a child process that is replaced after a
   # hang or an exhausted memory limit, which are counted, not fatal. Crashes still are.
   extra=""
-  [ "$target" = fuzz_worker ] && extra="-fork=1 -ignore_timeouts=1 -ignore_ooms=1"
+  { [ "$target" = fuzz_worker ] || [ "$target" = fuzz_ffmpeginput ]; } && extra="-fork=1 -ignore_timeouts=1 -ignore_ooms=1"
   echo "== $target for ${seconds} s"
   status=0
   # shellcheck disable=SC2086

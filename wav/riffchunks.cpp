@@ -30,16 +30,22 @@ void readFormat(const QByteArray &body, WavLayout *layout)
     layout->formatTag = qFromLittleEndian<quint16>(p);
     layout->channels = qFromLittleEndian<quint16>(p + 2);
     layout->sampleRate = qFromLittleEndian<quint32>(p + 4);
+    layout->blockAlign = qFromLittleEndian<quint16>(p + 12);
     layout->bitsPerSample = qFromLittleEndian<quint16>(p + 14);
+    layout->validBits = layout->bitsPerSample;
     // WAVE_FORMAT_EXTENSIBLE: the real format tag opens the sub-format GUID at offset 24,
     // after cbSize (16), valid bits (18) and the channel mask (20).
-    if (layout->formatTag == kFormatExtensible && body.size() >= 26)
+    if (layout->formatTag == kFormatExtensible && body.size() >= 26) {
         layout->formatTag = qFromLittleEndian<quint16>(p + 24);
+        const quint16 valid = qFromLittleEndian<quint16>(p + 18);
+        if (valid > 0 && valid <= layout->bitsPerSample)
+            layout->validBits = valid;
+    }
 }
 
 } // namespace
 
-WavLayout walkRiffChunks(QIODevice &device)
+WavLayout walkRiffChunks(QIODevice &device, bool fmtMayFollowData)
 {
     const qint64 fileSize = device.size();
     const QByteArray riff = readAt(device, 0, 12);
@@ -67,12 +73,14 @@ WavLayout walkRiffChunks(QIODevice &device)
             readFormat(fmt, &layout);
             layout.fmtOffset = pos;
             layout.fmtSize = size;
-        } else if (id == "data") {
-            if (layout.fmtOffset < 0)
+        } else if (id == "data" && layout.dataOffset < 0) {
+            if (layout.fmtOffset < 0 && !fmtMayFollowData)
                 return failed(QStringLiteral("the \"data\" chunk comes before any \"fmt \" chunk"));
             layout.dataOffset = body;
             layout.declaredDataSize = size;
             layout.dataSize = qBound<qint64>(0, fileSize - body, size);
+        }
+        if (layout.fmtOffset >= 0 && layout.dataOffset >= 0) {
             layout.ok = true;
             return layout;
         }

@@ -15,7 +15,10 @@ struct WavLayout
     quint16 formatTag = 0;
     quint16 channels = 0;
     quint32 sampleRate = 0;
-    quint16 bitsPerSample = 0;
+    quint16 bitsPerSample = 0;   // bits of each sample's container
+    quint16 validBits = 0;       // bits that carry the sample: WAVE_FORMAT_EXTENSIBLE's
+                                 // valid bits, else bitsPerSample
+    quint16 blockAlign = 0;
     qint64 fmtOffset = -1;     // offset of the "fmt " chunk's tag
     quint32 fmtSize = 0;       // the "fmt " chunk's declared size
 
@@ -27,7 +30,9 @@ struct WavLayout
 // Walks the chunks of a RIFF/WAVE file from offset 12 (each chunk's size plus its pad
 // byte) until the "data" chunk. Reads only chunk headers and the "fmt " chunk; the
 // device must be open and seekable. Never searches for the bytes "data" elsewhere.
-WavLayout walkRiffChunks(QIODevice &device);
+// A "data" chunk before any "fmt " chunk is an error, unless fmtMayFollowData: then the
+// walk goes on past the data for the "fmt " chunk, as some recorders write it last.
+WavLayout walkRiffChunks(QIODevice &device, bool fmtMayFollowData = false);
 
 // True when the layout is the canonical one: "fmt " at 12 with 16 bytes of integer PCM
 // and the samples starting at offset 44, so that only the header needs rewriting.

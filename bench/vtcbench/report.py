@@ -35,7 +35,7 @@ def print_table(results):
         f"{'peak MiB':>10}{'others':>8}")
     for r in results:
         median = {t: statistics.median(v) for t, v in r.times.items()}
-        for tool in TOOLS:
+        for tool in r.case.tools:
             ratio = spread = note = ""
             if tool == "ours":
                 note = (f"  ({r.ours_processes} processes; sum of their own peaks "
@@ -80,6 +80,9 @@ def print_goals(results):
     if "telephony" in by_name:
         log(goal_line(5, "telephony, stereo 48 kHz 24-bit to mono 8 kHz 16-bit, <= 0.5 of sox", [
             (f"ours/sox {ratio('telephony', 'sox'):.2f}", ratio("telephony", "sox") <= 0.5)]))
+    if "m4a" in by_name:
+        log(goal_line(6, "M4A/AAC batch <= 0.5 of ffmpeg", [
+            (f"ours/ffmpeg {ratio('m4a', 'ffmpeg'):.2f}", ratio("m4a", "ffmpeg") <= 0.5)]))
 
 
 def print_checks(results):

@@ -25,7 +25,8 @@ deb=$(ls "$work"/build/vesk-tarnel-converter_*.deb)
 dpkg-deb -I "$deb" > "$work/info.txt"
 depends=$(sed -n 's/^ Depends: //p' "$work/info.txt")
 for package in libsox3 libsox-fmt-all libqt5core5a libqt5qml5 libqt5widgets5 qml-module-qtquick2 \
-               qml-module-qtquick-controls2 qml-module-qtquick-layouts qml-module-qt-labs-platform; do
+               qml-module-qtquick-controls2 qml-module-qtquick-layouts qml-module-qt-labs-platform \
+               libavcodec59 libavformat59 libswresample4; do
   echo "$depends" | tr ',' '\n' | grep -q "^ *$package\b" || fail "Depends lacks $package: $depends"
 done
 
@@ -33,6 +34,7 @@ dpkg-deb -c "$deb" > "$work/contents.txt"
 for entry in "./usr/bin/vesk-tarnel-converter -> ../lib/vesk-tarnel-converter/vesk-tarnel-converter" \
              "./usr/bin/vesk-tarnel-convert -> ../lib/vesk-tarnel-converter/vesk-tarnel-convert" \
              ./usr/lib/vesk-tarnel-converter/vesk-tarnel-worker ./usr/lib/vesk-tarnel-converter/qml/main.qml \
+             ./usr/lib/vesk-tarnel-converter/libvesk-tarnel-ffmpeg.so \
              ./usr/share/man/man1/vesk-tarnel-convert.1 ./usr/share/applications/vesk-tarnel-converter.desktop \
              ./usr/share/metainfo/io.github.vesk.TarnelConverter.metainfo.xml \
              ./usr/share/icons/hicolor/scalable/apps/vesk-tarnel-converter.svg; do

@@ -180,11 +180,14 @@ void TstAudioChecks::reportSurvivesItsMap()
     r.input.fileType = QStringLiteral("flac");
     r.input.lengthSamples = 1234567;
     r.input.durationSeconds = 4.67;
+    r.input.viaFfmpeg = true;
+    r.warnings = QStringList{QStringLiteral("The input ends early: 2,240 of 100,000 frames were converted.")};
 
     const QVariantMap map = r.toMap();
-    QCOMPARE(map.keys(), (QStringList{"clippedSamples", "dithered", "input", "outputPath", "reason"}));
+    QCOMPARE(map.keys(), (QStringList{"clippedSamples", "dithered", "input", "outputPath", "reason", "warnings"}));
     QCOMPARE(map.value("input").toMap().keys(),
-             (QStringList{"bits", "channels", "durationSeconds", "encoding", "fileType", "lengthSamples", "rate"}));
+             (QStringList{"bits", "channels", "durationSeconds", "encoding", "fileType", "lengthSamples", "rate",
+                          "viaFfmpeg"}));
     const ConvertReport back = ConvertReport::fromMap(map);
     QCOMPARE(back.reason, r.reason);
     QCOMPARE(back.outputPath, r.outputPath);
@@ -197,6 +200,8 @@ void TstAudioChecks::reportSurvivesItsMap()
     QCOMPARE(back.input.fileType, r.input.fileType);
     QCOMPARE(back.input.lengthSamples, r.input.lengthSamples);
     QCOMPARE(back.input.durationSeconds, r.input.durationSeconds);
+    QCOMPARE(back.input.viaFfmpeg, r.input.viaFfmpeg);
+    QCOMPARE(back.warnings, r.warnings);
 
     const AudioFormat empty = AudioFormat::fromMap({});
     QCOMPARE(empty.durationSeconds, -1.0);

@@ -1,4 +1,5 @@
 #include "audio/audioprobe.h"
+#include "audio/openinput.h"
 #include "audio/soxruntime.h"
 #include "tests/support/audiofixtures.h"
 
@@ -114,6 +115,17 @@ void TstAudioProbe::readableExtensions()
     QCOMPARE(extensions.removeDuplicates(), 0);
     for (const QString &ext : extensions)
         QCOMPARE(ext, ext.toLower());
+
+    // What the file dialog and the folder scan offer: libsox's formats and FFmpeg's.
+    QStringList all = ::readableExtensions();
+    for (const QString &ext : soxReadableExtensions())
+        QVERIFY2(all.contains(ext), qPrintable(ext));
+    for (const char *ext : {"m4a", "mp4", "opus", "webm", "wma", "aac"})
+        QVERIFY2(all.contains(QLatin1String(ext)), ext);
+    sorted = all;
+    sorted.sort();
+    QCOMPARE(all, sorted);
+    QCOMPARE(all.removeDuplicates(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstAudioProbe)

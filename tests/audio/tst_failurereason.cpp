@@ -69,7 +69,7 @@ void TstFailureReason::damagedInputs_data()
     QTest::addColumn<Damage>("damage");
     QTest::addColumn<QByteArray>("detail");   // what the damage writes, or where it cuts
     QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("reason");     // empty: the file converts (FFmpeg reads it, or what decodes is kept)
     QTest::addColumn<bool>("opens");          // the damage shows only once decoding starts
 
     QTest::addRow("text in a .wav file") << "wav" << Damage::TextOnly << QByteArray() << "notes.wav"
@@ -80,12 +80,9 @@ void TstFailureReason::damagedInputs_data()
         << "This WAV file holds no audio: it is damaged or cut short." << false;
     QTest::addRow("WAV with an unknown format tag") << "wav" << Damage::WavFormatTag << QByteArray("4660") << "a.wav"
         << "This WAV file uses an audio encoding that is not known (format code 0x1234), so it cannot be decoded." << false;
-    QTest::addRow("WAV holding MP3") << "wav" << Damage::WavFormatTag << QByteArray("85") << "a.wav"
-        << "This WAV file is compressed with MP3, which cannot be decoded." << false;
     QTest::addRow("ADPCM WAV with too small an extra size") << "adpcm.wav" << Damage::AdpcmExtraSize << QByteArray()
         << "a.wav"
-        << "This WAV file is compressed with Microsoft ADPCM, but the description of that compression in its "
-           "header is damaged." << false;
+        << "" << true;
     QTest::addRow("WAV of 0 Hz") << "wav" << Damage::WavRate << QByteArray("0") << "a.wav"
         << "This WAV file declares a sample rate of 0 Hz, so its audio cannot be played." << false;
     QTest::addRow("WAV of 0 channels") << "wav" << Damage::WavChannels << QByteArray("0") << "a.wav"
@@ -102,7 +99,7 @@ void TstFailureReason::damagedInputs_data()
     QTest::addRow("AIFF-C compressed with DWVW") << "aifc" << Damage::AifcCompression << QByteArray("DWVW")
         << "a.aifc" << "This AIFF-C file is compressed with DWVW, which cannot be decoded." << false;
     QTest::addRow("AIFF-C compressed with IMA ADPCM") << "aifc" << Damage::AifcCompression << QByteArray("ima4")
-        << "a.aif" << "This AIFF-C file is compressed with IMA ADPCM, which cannot be decoded." << false;
+        << "a.aif" << "" << true;
     QTest::addRow("AIFF with a chunk of unreadable name past the end") << "aiff" << Damage::AiffChunkPastEnd
         << QByteArray("\0SSN", 4) << "a.aiff"
         << "This AIFF file is damaged: a chunk with an unreadable name declares 1000000 bytes, more than the "
@@ -199,8 +196,14 @@ void TstFailureReason::damagedInputs()
     p.channels = 1;
     p.bitsPerSample = 16;
     ConvertReport report;
-    QVERIFY(m_converter.convert(p, &report) != kConverted);
-    QCOMPARE(report.reason, reason);
+    const int result = m_converter.convert(p, &report);
+    if (reason.isEmpty()) {
+        QCOMPARE(result, int(kConverted));
+        QCOMPARE(report.reason, QString());
+    } else {
+        QVERIFY(result != kConverted);
+        QCOMPARE(report.reason, reason);
+    }
     QVERIFY(!report.reason.contains(dir));
 
     AudioFormat format;

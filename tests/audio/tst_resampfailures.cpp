@@ -20,7 +20,7 @@
 namespace {
 
 enum class Case {
-    MissingInput, RandomBytes, EmptyFile, TruncatedWav, AbsurdRate, AbsurdRateStep, TooManyChannels, InputIsFolder,
+    MissingInput, RandomBytes, EmptyFile, AbsurdRate, AbsurdRateStep, TooManyChannels, InputIsFolder,
     MissingOutputFolder, OutputIsInput, OutputLinksToInput, OutputIsFolder, UnsupportedBits, OutputOver4GiB,
 };
 
@@ -116,7 +116,6 @@ void TstResampFailures::failures_data()
     QTest::addRow("missing input") << Case::MissingInput << int(kInputNotOpened) << "does not exist";
     QTest::addRow("random bytes") << Case::RandomBytes << int(kInputNotOpened) << "is not really in WAV format";
     QTest::addRow("empty file") << Case::EmptyFile << int(kInputNotOpened) << "is empty";
-    QTest::addRow("truncated WAV") << Case::TruncatedWav << int(kFailed) << "truncated";
     QTest::addRow("absurd sample rate") << Case::AbsurdRate << int(kFailed) << "sample rate of 50000000 Hz";
     QTest::addRow("2 Hz input") << Case::AbsurdRateStep << int(kFailed) << "from 2 Hz to 22050 Hz is too large a step";
     QTest::addRow("too many channels") << Case::TooManyChannels << int(kFailed) << "declares 100 channels";
@@ -158,9 +157,6 @@ void TstResampFailures::failures()
     }
     case Case::EmptyFile:
         QVERIFY(writeFile(input, {}));
-        break;
-    case Case::TruncatedWav:
-        QVERIFY(writeFile(input, craftedWav(2, 44100, 176400, 1000)));
         break;
     case Case::AbsurdRate:
         QVERIFY(writeFile(input, craftedWav(1, 50000000, 200, 200)));

@@ -178,6 +178,8 @@ void TstResampling::inputFormats()
 
     ConvertReport report;
     QCOMPARE(m_converter.convert(params(input, output, 44100, 2, 16), &report), int(kConverted));
+    QCOMPARE(report.warnings, QStringList());   // a whole, clean file is no damaged one
+    QVERIFY(!report.input.viaFfmpeg);
     QCOMPARE(report.input.fileType, fileType);
     QVERIFY(!report.input.encoding.isEmpty());
     if (declaresLength)

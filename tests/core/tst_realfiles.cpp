@@ -79,6 +79,53 @@ private slots:
         QCOMPARE(reports.at(1).at(1).toMap().value("dithered").toBool(), true);   // 24 to 16 bits
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);  // nothing else left
     }
+
+    // Catches FFmpeg's decoders missing from the worker processes (the module not found
+    // beside the worker), a damaged file's warnings lost on the pipe, or a format line
+    // read by another decoder than the one that converts.
+    void ffmpegFormatsAndWarningsThroughWorkers()
+    {
+        QTemporaryDir in, out;
+        const QString m4a = in.filePath("phone.m4a");
+        QCOMPARE(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-ac", "2", "-c:a", "aac", m4a}),
+                 QString());
+        // A WAV whose data chunk claims 100,000 frames of which the file holds 2,240.
+        const QString cut = in.filePath("cut.wav");
+        const QString whole = in.filePath("whole.wav");
+        QCOMPARE(runSox({"-n", "-r", "8000", "-c", "1", "-b", "16", whole, "synth", "12.5", "sine", "440"}), QString());
+        QFile wholeFile(whole);
+        QVERIFY(wholeFile.open(QIODevice::ReadOnly));
+        QFile cutFile(cut);
+        QVERIFY(cutFile.open(QIODevice::WriteOnly));
+        cutFile.write(wholeFile.read(44 + 2240 * 2));
+        cutFile.close();
+
+        auto core = std::make_unique<Core>(Core::workerFactory(VTC_APP_DIR "/vesk-tarnel-worker"), 2);
+        Data data(core.get(), QUrl());
+        QSignalSpy ready(&data, &Data::sgResampReady);
+        QSignalSpy reports(&data, &Data::sgResampReport);
+        QSignalSpy wait(&data, &Data::sgWait);
+        QSignalSpy formats(&data, &Data::sgFormatRead);
+        data.doReadFormat(m4a);
+        QVERIFY(QTest::qWaitFor([&] { return formats.count() == 1; }, 30000));
+        const QVariantMap format = formats.first().at(1).toMap();
+        QCOMPARE(formats.first().at(2).toString(), QString());
+        QCOMPARE(format.value("encoding").toString(), QString("AAC"));
+        QCOMPARE(format.value("fileType").toString(), QString("MP4"));
+        QCOMPARE(format.value("viaFfmpeg").toBool(), true);
+        QCOMPARE(format.value("bits").toInt(), 0);
+
+        core->slConvertFields(QStringList{"$DoConvert", "16000", "1", "16", "0", out.path(), ""} << m4a << cut);
+        QVERIFY(QTest::qWaitFor([&] { return wait.count() == 2; }, 60000));
+        QCOMPARE(ready.count(), 2);
+        const QVariantMap m4aReport = reports.at(0).at(1).toMap();
+        QCOMPARE(m4aReport.value("input").toMap().value("encoding").toString(), QString("AAC"));
+        QCOMPARE(m4aReport.value("warnings").toStringList(), QStringList());
+        QCOMPARE(reports.at(1).at(1).toMap().value("warnings").toStringList(),
+                 QStringList{"The input ends early: 2,240 of 100,000 frames were converted."});
+        QCOMPARE(soxi("-r", out.filePath("phone.wav")), QString("16000"));
+        QCOMPARE(soxi("-s", out.filePath("cut.wav")), QString("4480"));
+    }
 };
 
 QTEST_MAIN(TestRealFiles)

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes a corpus of damaged audio files for robustness tests of the converter.
 
-Small valid files are made with the sox command line in many formats, then copied with one
+Small valid files are made with the sox command line in many formats, and with the ffmpeg
+command line in formats that only FFmpeg's decoders read (AAC and ALAC in MP4, Opus in Ogg
+and WebM, WMA, FLAC in Ogg, MP3 inside WAV, u-law AIFF-C, Speex, TTA), then copied with one
 damage each: header fields set to absurd values (sample rate, channel count, sample size,
 chunk and data sizes), random byte and bit flips, truncations, zeroed or repeated regions,
 junk, a wrong extension. The same seed and count give the same files (with the same sox).
@@ -53,6 +55,21 @@ BASES = [
     ("wve", "wve", [], 8000, 1),
 ]
 
+# (name, extension, ffmpeg output options, sample rate, channels): formats that libsox
+# cannot read. A format that this ffmpeg cannot write is left out.
+FFMPEG_BASES = [
+    ("m4a", "m4a", ["-c:a", "aac", "-b:a", "32k"], 22050, 2),
+    ("alac", "m4a", ["-c:a", "alac"], 8000, 1),
+    ("opus", "opus", ["-c:a", "libopus", "-b:a", "16k"], 16000, 1),
+    ("webm", "webm", ["-c:a", "libopus", "-b:a", "16k"], 48000, 2),
+    ("wma", "wma", ["-c:a", "wmav2", "-b:a", "32k"], 22050, 1),
+    ("oggflac", "ogg", ["-c:a", "flac", "-f", "ogg"], 8000, 1),
+    ("mp3inwav", "wav", ["-c:a", "libmp3lame", "-b:a", "32k", "-f", "wav"], 22050, 1),
+    ("aifculaw", "aifc", ["-c:a", "pcm_mulaw", "-f", "aiff"], 8000, 1),
+    ("speex", "spx", ["-c:a", "libspeex", "-f", "ogg"], 8000, 1),
+    ("tta", "tta", ["-c:a", "tta"], 8000, 2),
+]
+
 ABSURD_RATES = [0, 1, 7, 10_000_001, 0x7FFFFFFF, 0xFFFFFFFF, 3_000_000_000]
 ABSURD_COUNTS = [0, 3, 65, 255, 256, 0x7FFF, 0xFFFF]
 ABSURD_SIZES = [0, 1, 3, 0x7FFFFFFF, 0x80000000, 0xFFFFFFF0, 0xFFFFFFFF]
@@ -67,6 +84,19 @@ def make_bases(folder, rng):
         cmd = ["sox", "-R", "-n", "-r", str(rate), "-c", str(channels)] + options + [
             path, "synth", seconds, "sine", str(rng.randint(200, 2000))]
         result = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if result.returncode == 0 and os.path.getsize(path) > 0:
+            with open(path, "rb") as f:
+                bases.append((name, ext, f.read()))
+    for name, ext, options, rate, channels in FFMPEG_BASES:
+        path = os.path.join(folder, name + "." + ext)
+        seconds = "%.3f" % rng.uniform(0.05, 0.2)
+        tone = "sine=frequency=%d:duration=%s:sample_rate=%d" % (rng.randint(200, 2000), seconds, rate)
+        cmd = ["ffmpeg", "-nostdin", "-loglevel", "quiet", "-y", "-f", "lavfi", "-i", tone,
+               "-ac", str(channels)] + options + [path]
+        try:
+            result = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except FileNotFoundError:
+            break
         if result.returncode == 0 and os.path.getsize(path) > 0:
             with open(path, "rb") as f:
                 bases.append((name, ext, f.read()))
@@ -166,6 +196,21 @@ def header_fields(kind, data):
         dat = find(data, b"data")
         if dat is not None:
             fields["datasize"] = (dat + 16, "<Q")
+    elif kind in ("m4a", "alac"):
+        mdhd = find(data, b"mdhd")
+        if mdhd is not None:
+            fields["timescale"] = (mdhd + 16, ">I")
+            fields["duration"] = (mdhd + 20, ">I")
+        entry = find(data, b"mp4a") if kind == "m4a" else find(data, b"alac")
+        if entry is not None:
+            fields["channels"] = (entry + 20, ">H")
+            fields["bits"] = (entry + 22, ">H")
+            fields["rate"] = (entry + 28, ">I")
+    elif kind in ("opus", "webm"):
+        head = find(data, b"OpusHead")
+        if head is not None:
+            fields["channels"] = (head + 9, "<B")
+            fields["preskip"] = (head + 10, "<H")
     elif kind == "ogg":
         ident = find(data, b"\x01vorbis")
         if ident is not None:

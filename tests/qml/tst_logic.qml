@@ -82,7 +82,16 @@ TestCase {
             { tag: "over an hour, surround", format: { rate: 22050, channels: 6, bits: 24, durationSeconds: 3723 },
               text: "22.05 kHz · 6 channels · 24-bit · 1:02:03" },
             { tag: "compressed without bit depth", format: { rate: 48000, channels: 2, bits: 0, durationSeconds: 59.6 },
-              text: "48 kHz · stereo · 1:00" }
+              text: "48 kHz · stereo · 1:00" },
+            { tag: "AAC in MP4 decoded by FFmpeg",
+              format: { rate: 44100, channels: 2, bits: 0, durationSeconds: 192, viaFfmpeg: true, encoding: "AAC", fileType: "MP4" },
+              text: "AAC in MP4 · 44.1 kHz · stereo · 3:12" },
+            { tag: "a bare MP3 stream decoded by FFmpeg",
+              format: { rate: 48000, channels: 1, bits: 0, durationSeconds: 5, viaFfmpeg: true, encoding: "MP3", fileType: "" },
+              text: "MP3 · 48 kHz · mono · 0:05" },
+            { tag: "a file libsox reads keeps its plain line",
+              format: { rate: 44100, channels: 2, bits: 16, durationSeconds: 1, viaFfmpeg: false, encoding: "FLAC", fileType: "flac" },
+              text: "44.1 kHz · stereo · 16-bit · 0:01" }
         ];
     }
     function test_formatText(row) {

@@ -43,6 +43,10 @@ if oracle:
     db = decode(open(oracle, 'rb').read())
     r['oracleSamples'] = len(db)
     r['maxDifference'] = max((abs(x - y) for x, y in zip(da, db)), default=0)
+    signal = sum(float(y) * y for y in db)
+    noise = sum(float(x - y) * (x - y) for x, y in zip(da, db))
+    import math
+    r['snrDb'] = 999.0 if noise == 0 else (10 * math.log10(signal / noise) if signal > 0 else -999.0)
 print(json.dumps(r))
 )";
 
@@ -53,6 +57,13 @@ const char *const kFrequencies[] = {"300", "450", "600", "750", "900", "1050"};
 QString runSox(const QStringList &args)
 {
     return run(QStringLiteral("sox"), args);
+}
+
+QString runFfmpeg(const QStringList &args)
+{
+    return run(QStringLiteral("ffmpeg"),
+               QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+                           QStringLiteral("error"), QStringLiteral("-y")} + args);
 }
 
 QString makeTone(const QString &path, const Tone &tone)
@@ -95,6 +106,7 @@ WavReading readWav(const QString &path, const QString &oracleRaw)
     r.oracleSamples = qint64(o.value(QStringLiteral("oracleSamples")).toDouble());
     r.maxDifference = qint64(o.value(QStringLiteral("maxDifference")).toDouble());
     r.peak = qint64(o.value(QStringLiteral("peak")).toDouble());
+    r.snrDb = o.value(QStringLiteral("snrDb")).toDouble();
     return r;
 }
 

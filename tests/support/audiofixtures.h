@@ -9,6 +9,9 @@
 // Runs sox with args; returns an empty string on success, else what went wrong.
 QString runSox(const QStringList &args);
 
+// Runs ffmpeg quietly with args (overwriting its output); empty string on success.
+QString runFfmpeg(const QStringList &args);
+
 // A short multi-tone file: one sine per channel, at half scale.
 struct Tone
 {
@@ -37,6 +40,7 @@ struct WavReading
     qint64 oracleSamples = 0;
     qint64 maxDifference = 0;  // largest absolute sample difference, in output steps
     qint64 peak = 0;           // largest absolute sample value
+    double snrDb = 0;          // the oracle's power over that of the difference (999: identical)
 };
 WavReading readWav(const QString &path, const QString &oracleRaw = QString());
 

@@ -22,6 +22,9 @@ FileOutcome sampleOutcome(Status status)
         o.report.input.channels = 6;
         o.report.input.encoding = QStringLiteral("FLAC");
         o.report.input.durationSeconds = 4.67;
+        o.report.input.viaFfmpeg = true;
+        o.report.warnings = QStringList{QStringLiteral("The input ends early: 2,240 of 100,000 frames were converted."),
+                                        QStringLiteral("2 damaged blocks of the input could not be decoded and were left out.")};
     } else if (status == Status::Failed) {
         o.report.reason = QStringLiteral("cannot write the output: No space left on device");
     }
@@ -63,6 +66,8 @@ private slots:
         QCOMPARE(event.outcome.report.input.channels, sent.report.input.channels);
         QCOMPARE(event.outcome.report.input.encoding, sent.report.input.encoding);
         QCOMPARE(event.outcome.report.input.durationSeconds, sent.report.input.durationSeconds);
+        QCOMPARE(event.outcome.report.input.viaFfmpeg, sent.report.input.viaFfmpeg);
+        QCOMPARE(event.outcome.report.warnings, sent.report.warnings);
     }
 
     // A worker whose decoder went wrong may write anything: no such line may pass as an
