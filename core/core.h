@@ -38,6 +38,9 @@ public slots:
     void slListFolder(QString folder);
 
 signals:
+    // The batch runner's reports, relayed: the runner emits them on its worker threads, Core
+    // on its own thread, so that every listener (a lambda or a QSignalSpy without a context
+    // object too) runs on the GUI thread, in the order the runner emitted them.
     void sgWait(bool wait);
     void sgCommandFailed(QString reason);
     void sgResampStarted(QString fileName);
