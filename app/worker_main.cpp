@@ -76,8 +76,8 @@ int main()
 {
     limitMemory();
     // The decoding children may read only their own input: FFmpeg's libraries are loaded
-    // here, once, for all of them.
-    preloadFfmpegDecoder();
+    // here, in this process, the first time a child finds that a file needs them.
+    loadFfmpegOnlyWhenPreloaded();
     // Ctrl+C in a terminal reaches the whole process group. The program that started this
     // worker decides what a Ctrl+C means (cancel, clean up, report each file) and stops the
     // worker itself; dying here first would turn cancelled files into failed ones.

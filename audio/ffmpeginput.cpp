@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <dlfcn.h>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -33,20 +34,48 @@ const FfmpegApi *loadModule()
     return nullptr;
 }
 
-// Loaded once, on the first file that needs it, and kept for the process's life.
+std::atomic_bool g_onlyWhenPreloaded{false};
+std::atomic_bool g_wanted{false};
+std::once_flag g_loadOnce;
+const FfmpegApi *g_loaded = nullptr;
+
+const FfmpegApi *load()
+{
+    std::call_once(g_loadOnce, [] { g_loaded = loadModule(); });
+    return g_loaded;
+}
+
+// Loaded once, on the first file that needs it, and kept for the process's life; in a
+// process that loads it only when told, a file that needs it is noted instead.
 const FfmpegApi *api()
 {
-    static std::once_flag once;
-    static const FfmpegApi *loaded = nullptr;
-    std::call_once(once, [] { loaded = loadModule(); });
-    return loaded;
+    if (!g_onlyWhenPreloaded.load())
+        return load();
+    if (!g_loaded)
+        g_wanted = true;
+    return g_loaded;
 }
 
 } // namespace
 
 void preloadFfmpegDecoder()
 {
-    api();
+    load();
+}
+
+void loadFfmpegOnlyWhenPreloaded()
+{
+    g_onlyWhenPreloaded = true;
+}
+
+bool ffmpegWanted()
+{
+    return g_wanted.load();
+}
+
+bool ffmpegLoaded()
+{
+    return g_loaded != nullptr;
 }
 
 sox_format_t *openFfmpegInput(const QString &path, QString *error, bool *aboutTheFile)

@@ -15,9 +15,18 @@ struct sox_format_t;
 // never resampled. The decoder is a module of its own (ffmpegdecoder.cpp), loaded on the
 // first file that needs it; without it, no file is taken for FFmpeg's.
 
-// Loads the decoder module now. A process whose decoding runs in a confined child, which
-// can open nothing but its input and output, calls this before the first child starts.
+// Loads the decoder module now.
 void preloadFfmpegDecoder();
+
+// For a process whose decoding runs in confined children, which can open nothing but
+// their input and output and so cannot load the module: from now on it is loaded only by
+// preloadFfmpegDecoder, and a file that needs it while it is not loaded is only noted
+// (ffmpegWanted), so that the process can load it and decode that file again. A process
+// that never meets such a file never carries FFmpeg's libraries: its children start
+// faster.
+void loadFfmpegOnlyWhenPreloaded();
+bool ffmpegWanted();
+bool ffmpegLoaded();
 
 // Opens the first audio stream of the file at path, recognised by its content. Returns
 // null when FFmpeg cannot read it: *error then says why, or stays empty when FFmpeg does

@@ -50,7 +50,19 @@ QByteArray encodeStep(int result, const ConvertReport &report, quint64 payload)
     QVariantMap map = report.toMap();
     map.insert(QStringLiteral("result"), result);
     map.insert(QStringLiteral("payload"), payload);
+    map.insert(QStringLiteral("ffmpegWanted"), ffmpegWanted());
     return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
+}
+
+// Whether a step that ran in a child needed FFmpeg's module, which this process had not
+// loaded: it is loaded now, and the step is to run again.
+bool loadFfmpegForAnotherTry(const QByteArray &reply)
+{
+    if (ffmpegLoaded()
+        || !QJsonDocument::fromJson(reply).object().value(QStringLiteral("ffmpegWanted")).toBool())
+        return false;
+    preloadFfmpegDecoder();
+    return ffmpegLoaded();
 }
 
 int decodeStep(const QByteArray &bytes, ConvertReport *report, quint64 *payload)
@@ -216,8 +228,16 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
     QString failure;
     quint64 payload = 0;
     int result = kFailed;
-    if (runner(FileAccess{inputPath, temp.fileName()},
-               [&] { return decodeIntoTemporary(inputPath, params, temp, control); }, &reply, &failure)) {
+    const auto decodeStepRuns = [&] {
+        return runner(FileAccess{inputPath, temp.fileName()},
+                      [&] { return decodeIntoTemporary(inputPath, params, temp, control); }, &reply, &failure);
+    };
+    bool ran = decodeStepRuns();
+    if (ran && loadFfmpegForAnotherTry(reply)) {
+        temp.resize(0);
+        ran = decodeStepRuns();
+    }
+    if (ran) {
         result = decodeStep(reply, &r, &payload);
     } else {
         r.reason = failure;
@@ -251,9 +271,12 @@ bool Resampling::probe(const QString &path, AudioFormat *format, QString *error,
         QVariantMap map = f.toMap();
         map.insert(QStringLiteral("ok"), ok);
         map.insert(QStringLiteral("error"), why);
+        map.insert(QStringLiteral("ffmpegWanted"), ffmpegWanted());
         return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
     };
     if (!runner(FileAccess{resolved, QString()}, step, &reply, error))
+        return false;
+    if (loadFfmpegForAnotherTry(reply) && !runner(FileAccess{resolved, QString()}, step, &reply, error))
         return false;
     const QVariantMap map = QJsonDocument::fromJson(reply).object().toVariantMap();
     *format = AudioFormat::fromMap(map);
