@@ -10,7 +10,7 @@ launcher=${2:-}
 work=$(mktemp -d)
 installed=""
 cleanup() {
-  if [ -n "$installed" ]; then dpkg -r vesk-tarnel-converter > /dev/null || true; fi
+  if [ -n "$installed" ]; then dpkg --purge vesk-tarnel-converter > /dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -49,7 +49,11 @@ grep -q "^Inst vesk-tarnel-converter " "$work/simulated.txt" || { cat "$work/sim
 echo "package $(basename "$deb") checked with dpkg-deb and a simulated apt-get install"
 
 if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then
-  dpkg -s vesk-tarnel-converter > /dev/null 2>&1 && fail "vesk-tarnel-converter is already installed here"
+  # Only a package that is really installed is someone's to keep; one removed earlier may
+  # have left its record ("config-files"), which the purge below clears as well.
+  case "$(dpkg-query -W -f='${Status}' vesk-tarnel-converter 2>/dev/null)" in
+    *" installed") fail "vesk-tarnel-converter is already installed here" ;;
+  esac
   installed=yes
   dpkg -i "$deb" || fail "dpkg -i"
   /usr/bin/vesk-tarnel-convert --version | grep -q "^vesk-tarnel-convert " || fail "--version of the installed program"
@@ -57,8 +61,10 @@ if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then
   sox -n -r 48000 -c 2 -b 16 tone.wav synth 0.2 sine 440 gain -6
   /usr/bin/vesk-tarnel-convert --json -p wideband tone.wav > result.json || fail "conversion: $(cat result.json)"
   [ "$(soxi -r tone-converted.wav)" = 16000 ] || fail "the installed program wrote no 16 kHz file"
-  dpkg -r vesk-tarnel-converter > /dev/null
+  dpkg --purge vesk-tarnel-converter > /dev/null
   installed=""
+  [ -z "$(dpkg-query -W -f='${Status}' vesk-tarnel-converter 2>/dev/null)" ] \
+    || fail "the package left its record in dpkg"
   [ ! -e /usr/bin/vesk-tarnel-convert ] || fail "dpkg -r left /usr/bin/vesk-tarnel-convert"
   echo "installed with dpkg -i, converted a file, removed again"
 fi
