@@ -200,6 +200,10 @@ void TstFailureReason::damagedInputs()
     if (reason.isEmpty()) {
         QCOMPARE(result, int(kConverted));
         QCOMPARE(report.reason, QString());
+    } else if (damage == Damage::FlipBytesAfter && result == kConverted) {
+        // Whether any frame of the scrambled stream still decodes depends on the noise it
+        // was made from: what decodes is kept, never as a clean success.
+        QVERIFY2(!report.warnings.isEmpty(), "a damaged stream converted without a warning");
     } else {
         QVERIFY(result != kConverted);
         QCOMPARE(report.reason, reason);
