@@ -1,7 +1,5 @@
 #include "audio/inputpath.h"
 
-#include "audio/aiffcheck.h"
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -43,11 +41,6 @@ bool resolveInputPath(const QString &path, QString *resolved, QString *error)
     // would open some other file or none.
     if (canonical.isEmpty() || QFile::decodeName(QFile::encodeName(canonical)) != canonical) {
         *error = QStringLiteral("Cannot open the input: its path cannot be passed to the decoder.");
-        return false;
-    }
-    const QString damaged = aiffHeaderProblem(canonical);
-    if (!damaged.isEmpty()) {
-        *error = damaged;
         return false;
     }
     *resolved = canonical;

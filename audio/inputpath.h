@@ -10,5 +10,6 @@
 QString unsafeInputReason(const QString &inputPath);
 
 // Checks that path is safe (above), not empty and passable to the decoder, and gives its
-// absolute, resolved path, the only form handed to libsox.
+// absolute, resolved path, the only form handed to libsox. It looks only at the file's
+// name and metadata: the file's bytes are read where decoding runs (openInput).
 bool resolveInputPath(const QString &path, QString *resolved, QString *error);

@@ -1,5 +1,6 @@
 #include "audio/openinput.h"
 
+#include "audio/aiffcheck.h"
 #include "audio/failurereason.h"
 #include "audio/ffmpeginput.h"
 #include "audio/pcmwavinput.h"
@@ -63,6 +64,12 @@ bool openInput(const QString &resolvedPath, OpenInput *input, QString *reason)
     *input = OpenInput();
     if (!soxReady()) {
         *reason = QStringLiteral("The audio library could not start.");
+        return false;
+    }
+    // An AIFF header that would hang libsox's reader never reaches it.
+    const QString damaged = aiffHeaderProblem(resolvedPath);
+    if (!damaged.isEmpty()) {
+        *reason = damaged;
         return false;
     }
     // libsox misreads samples narrower than their containers: those go to our reader first.

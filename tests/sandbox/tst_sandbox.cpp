@@ -87,6 +87,7 @@ private slots:
     void escapeFromTheWorkerIsRefused();
     void fileConvertsInsideTheSandbox();
     void headerProbeRunsInsideTheSandbox();
+    void workerMapsNoSoundDeviceDrivers();
     void workersDieWithTheProgram();
     void temporaryFileOfAKilledWorkerIsRemovedNextTime();
 
@@ -221,6 +222,23 @@ void TstSandbox::headerProbeRunsInsideTheSandbox()
     QVERIFY2(probed.ok, qPrintable(probed.error));
     QCOMPARE(probed.format.sampleRate, 44100.0);
     QCOMPARE(probed.format.channels, 2u);
+}
+
+// The worker reads files only: libsox's sound device plug-ins, and the sound server, X11
+// and D-Bus libraries they bring, stay out of the address space every decoding child
+// copies, while the file format plug-ins are there.
+void TstSandbox::workerMapsNoSoundDeviceDrivers()
+{
+    WorkerRun worker(QStringLiteral(VTC_WORKER));
+    QVERIFY(worker.send(encodeProbeRequest(input)));
+    QVERIFY(worker.waitFor(WorkerEvent::Probed).ok);
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(worker.process.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY2(mapped.contains("libsox_fmt_flac.so"), "the file format plug-ins were not loaded");
+    for (const char *library : {"libsox_fmt_alsa.so", "libsox_fmt_pulseaudio.so", "libsox_fmt_oss.so",
+                                "libsox_fmt_ao.so", "libpulse.so", "libasound.so", "libX11.so"})
+        QVERIFY2(!mapped.contains(library), library);
 }
 
 // Catches a worker or a decoding child that lives on after the program was killed, and
