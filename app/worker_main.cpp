@@ -5,6 +5,7 @@
 
 #include "audio/ffmpeginput.h"
 #include "audio/resampling.h"
+#include "audio/soxruntime.h"
 #include "sandbox/confinedrun.h"
 #include "worker/decoderexit.h"
 #include "worker/fdio.h"
@@ -75,13 +76,20 @@ bool runConfinedStep(const FileAccess &access, const std::function<QByteArray()>
 int main()
 {
     limitMemory();
-    // The decoding children may read only their own input: FFmpeg's libraries are loaded
-    // here, in this process, the first time a child finds that a file needs them.
+    // The decoding children may read only their own input: libsox's format plug-ins and
+    // FFmpeg's libraries are loaded here, in this process, the first time a child finds
+    // that a file needs them.
+    loadSoxPluginsOnlyWhenAsked();
     loadFfmpegOnlyWhenPreloaded();
     // Ctrl+C in a terminal reaches the whole process group. The program that started this
     // worker decides what a Ctrl+C means (cancel, clean up, report each file) and stops the
     // worker itself; dying here first would turn cancelled files into failed ones.
+    // The program starts this process with SIGINT blocked until it is ignored here.
     std::signal(SIGINT, SIG_IGN);
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
     Resampling converter;
     converter.setStepRunner(runConfinedStep);
     return runWorkerService(STDIN_FILENO, STDOUT_FILENO, converter);

@@ -82,6 +82,13 @@ bool openInput(const QString &resolvedPath, OpenInput *input, QString *reason)
         input->format = audioFormatOf(handle);
         return true;
     }
+    // libsox without its format plug-ins refuses what it reads with them: the file is
+    // decoded again once they are loaded, and the readers below must not take it first.
+    if (wantSoxPlugins()) {
+        clearSoxFailure();
+        *reason = QStringLiteral("This file needs libsox's format plug-ins, which are not loaded.");
+        return false;
+    }
     // Every message libsox gave while it tried, for the log and for one plain sentence.
     FailureContext context;
     context.stage = FailureContext::Opening;

@@ -44,25 +44,38 @@ void logReport(const ConvertReport &r)
         qDebug().noquote() << "warning:" << warning;
 }
 
+// What a step that ran in a child found missing in this process (see loadWantedForAnotherTry).
+void insertWanted(QVariantMap *map)
+{
+    map->insert(QStringLiteral("soxPluginsWanted"), soxPluginsWanted());
+    map->insert(QStringLiteral("ffmpegWanted"), ffmpegWanted());
+}
+
 // What the decoding step tells the rest of the conversion, possibly from another process.
 QByteArray encodeStep(int result, const ConvertReport &report, quint64 payload)
 {
     QVariantMap map = report.toMap();
     map.insert(QStringLiteral("result"), result);
     map.insert(QStringLiteral("payload"), payload);
-    map.insert(QStringLiteral("ffmpegWanted"), ffmpegWanted());
+    insertWanted(&map);
     return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
 }
 
-// Whether a step that ran in a child needed FFmpeg's module, which this process had not
-// loaded: it is loaded now, and the step is to run again.
-bool loadFfmpegForAnotherTry(const QByteArray &reply)
+// Whether a step that ran in a child needed libsox's format plug-ins or FFmpeg's module,
+// which this process had not loaded: they are loaded now, and the step is to run again.
+bool loadWantedForAnotherTry(const QByteArray &reply)
 {
-    if (ffmpegLoaded()
-        || !QJsonDocument::fromJson(reply).object().value(QStringLiteral("ffmpegWanted")).toBool())
-        return false;
-    preloadFfmpegDecoder();
-    return ffmpegLoaded();
+    const QJsonObject wanted = QJsonDocument::fromJson(reply).object();
+    bool loaded = false;
+    if (!soxPluginsLoaded() && wanted.value(QStringLiteral("soxPluginsWanted")).toBool()) {
+        loadSoxPlugins();
+        loaded = true;
+    }
+    if (!ffmpegLoaded() && wanted.value(QStringLiteral("ffmpegWanted")).toBool()) {
+        preloadFfmpegDecoder();
+        loaded = loaded || ffmpegLoaded();
+    }
+    return loaded;
 }
 
 int decodeStep(const QByteArray &bytes, ConvertReport *report, quint64 *payload)
@@ -232,8 +245,10 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
         return runner(FileAccess{inputPath, temp.fileName()},
                       [&] { return decodeIntoTemporary(inputPath, params, temp, control); }, &reply, &failure);
     };
+    // Each run that wanted something loads it: a file may want the plug-ins first and,
+    // when they do not read it either, FFmpeg.
     bool ran = decodeStepRuns();
-    if (ran && loadFfmpegForAnotherTry(reply)) {
+    while (ran && loadWantedForAnotherTry(reply)) {
         temp.resize(0);
         ran = decodeStepRuns();
     }
@@ -271,13 +286,15 @@ bool Resampling::probe(const QString &path, AudioFormat *format, QString *error,
         QVariantMap map = f.toMap();
         map.insert(QStringLiteral("ok"), ok);
         map.insert(QStringLiteral("error"), why);
-        map.insert(QStringLiteral("ffmpegWanted"), ffmpegWanted());
+        insertWanted(&map);
         return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
     };
     if (!runner(FileAccess{resolved, QString()}, step, &reply, error))
         return false;
-    if (loadFfmpegForAnotherTry(reply) && !runner(FileAccess{resolved, QString()}, step, &reply, error))
-        return false;
+    while (loadWantedForAnotherTry(reply)) {
+        if (!runner(FileAccess{resolved, QString()}, step, &reply, error))
+            return false;
+    }
     const QVariantMap map = QJsonDocument::fromJson(reply).object().toVariantMap();
     *format = AudioFormat::fromMap(map);
     *error = map.value(QStringLiteral("error"), QStringLiteral("The decoder ended without an answer.")).toString();

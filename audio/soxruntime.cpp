@@ -4,6 +4,7 @@
 
 #include <sox.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,10 @@ namespace {
 
 std::once_flag g_initOnce;
 bool g_ready = false;
+std::atomic_bool g_pluginsOnlyWhenAsked{false};
+std::atomic_bool g_pluginsLoaded{false};
+std::atomic_bool g_pluginsWanted{false};
+std::once_flag g_pluginsOnce;
 
 std::mutex g_failureMutex;
 QString g_lastFailure;
@@ -42,9 +47,7 @@ void shutDownSox()
     sox_quit();
 }
 
-} // namespace
-
-void ensureSoxInitialised()
+void startSox()
 {
     std::call_once(g_initOnce, [] {
         sox_globals_t *globals = sox_get_globals();
@@ -54,15 +57,60 @@ void ensureSoxInitialised()
         // calls and system calls per second of audio; every result stays the same, as no
         // effect in the chain depends on how its input is cut into blocks.
         globals->bufsiz = 32768;
-        // sox_format_init loads the format plug-ins (FLAC, Ogg Vorbis, MP3...) so that they
-        // are listed with the built-in formats.
-        g_ready = sox_init() == SOX_SUCCESS && sox_format_init() == SOX_SUCCESS;
+        g_ready = sox_init() == SOX_SUCCESS;
         if (!g_ready) {
             qDebug() << "libsox failed to initialise";
             return;
         }
         std::atexit(shutDownSox);
     });
+}
+
+} // namespace
+
+void ensureSoxInitialised()
+{
+    startSox();
+    if (g_ready && !g_pluginsOnlyWhenAsked.load())
+        loadSoxPlugins();
+}
+
+void loadSoxPluginsOnlyWhenAsked()
+{
+    g_pluginsOnlyWhenAsked = true;
+}
+
+void loadSoxPlugins()
+{
+    startSox();
+    if (!g_ready)
+        return;
+    std::call_once(g_pluginsOnce, [] {
+        // sox_format_init loads the format plug-ins (FLAC, Ogg Vorbis, MP3...) and lists
+        // them after the built-in formats; libsox would otherwise load them on the first
+        // name or content its built-in formats do not know.
+        if (sox_format_init() != SOX_SUCCESS)
+            qDebug() << "libsox's format plug-ins could not be loaded";
+        g_pluginsLoaded = true;
+    });
+}
+
+bool soxPluginsLoaded()
+{
+    return g_pluginsLoaded.load();
+}
+
+bool wantSoxPlugins()
+{
+    if (!g_pluginsOnlyWhenAsked.load() || g_pluginsLoaded.load())
+        return false;
+    g_pluginsWanted = true;
+    return true;
+}
+
+bool soxPluginsWanted()
+{
+    return g_pluginsWanted.load();
 }
 
 bool soxReady()
@@ -73,7 +121,7 @@ bool soxReady()
 
 QStringList soxReadableExtensions()
 {
-    ensureSoxInitialised();
+    loadSoxPlugins();
     // Headerless sample dumps: libsox cannot read them without being told their format,
     // and their extensions (".dat", ".raw") often name files that are not audio at all.
     static const QSet<QString> headerless{

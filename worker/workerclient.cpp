@@ -91,8 +91,20 @@ bool WorkerClient::ensureStarted(QString *error)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     const QByteArray path = QFile::encodeName(workerPath);
     char *argv[] = {const_cast<char *>(path.constData()), nullptr};
+    // Ctrl+C in a terminal reaches the worker too, and what it means is this program's to
+    // decide (see the worker's main). The worker starts with SIGINT blocked, so that one
+    // arriving before it has set SIGINT aside waits, and is dropped when it does, instead
+    // of killing it while it loads.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t blocked;
+    pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+    sigaddset(&blocked, SIGINT);
+    posix_spawnattr_setsigmask(&attributes, &blocked);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t child = -1;
-    const int rc = ::posix_spawn(&child, path.constData(), &actions, nullptr, argv, environ);
+    const int rc = ::posix_spawn(&child, path.constData(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);

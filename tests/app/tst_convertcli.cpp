@@ -379,9 +379,10 @@ private slots:
             QCOMPARE(p.exitStatus(), QProcess::NormalExit);
             QCOMPARE(p.exitCode(), 128 + signal);
             // Every file sent has its line: converted before the signal, or cancelled.
-            const QStringList lines = pythonResults(p.readAllStandardOutput(), work.path());
+            const QByteArray json = p.readAllStandardOutput();
+            const QStringList lines = pythonResults(json, work.path());
             for (const QString &line : lines)
-                QVERIFY2(line.startsWith("converted ") || line.startsWith("cancelled "), qPrintable(line));
+                QVERIFY2(line.startsWith("converted ") || line.startsWith("cancelled "), json.constData());
             QCOMPARE(filesBelow(work.filePath("out"), true).filter(".part"), QStringList());
         }
         // Whatever carries an output's name is complete, as python's wave module reads it.

@@ -87,7 +87,8 @@ private slots:
     void escapeFromTheWorkerIsRefused();
     void fileConvertsInsideTheSandbox();
     void headerProbeRunsInsideTheSandbox();
-    void workerMapsNoSoundDeviceDrivers();
+    void workerLoadsOnlyTheDecodersItsFilesNeed_data();
+    void workerLoadsOnlyTheDecodersItsFilesNeed();
     void workersDieWithTheProgram();
     void temporaryFileOfAKilledWorkerIsRemovedNextTime();
 
@@ -224,21 +225,56 @@ void TstSandbox::headerProbeRunsInsideTheSandbox()
     QCOMPARE(probed.format.channels, 2u);
 }
 
-// The worker reads files only: libsox's sound device plug-ins, and the sound server, X11
-// and D-Bus libraries they bring, stay out of the address space every decoding child
-// copies, while the file format plug-ins are there.
-void TstSandbox::workerMapsNoSoundDeviceDrivers()
+// A worker loads a decoder when a file first needs it, in itself, and decodes that file
+// again: its children can load nothing. One that meets only WAV files carries none of
+// libsox's format plug-ins, and none ever carries libsox's sound device drivers (with
+// the sound server, X11 and D-Bus libraries they bring), which every child would copy.
+void TstSandbox::workerLoadsOnlyTheDecodersItsFilesNeed_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("mapped");
+    QTest::addColumn<QStringList>("notMapped");
+    const QStringList devices{"libsox_fmt_alsa.so", "libsox_fmt_pulseaudio.so", "libsox_fmt_oss.so",
+                              "libsox_fmt_ao.so", "libpulse.so", "libasound.so"};
+    // (FFmpeg's libraries bring X11's for hardware decoding; the device drivers do too.)
+    QTest::newRow("WAV: libsox's own reader, no plug-ins")
+        << "in.wav" << QStringList() << (devices + QStringList{"libsox_fmt_", "libvesk-tarnel-ffmpeg", "libX11.so"});
+    QTest::newRow("FLAC: libsox's plug-in, not FFmpeg")
+        << "tone.flac" << QStringList{"libsox_fmt_flac.so"} << (devices + QStringList{"libvesk-tarnel-ffmpeg", "libX11.so"});
+    QTest::newRow("M4A: the plug-ins, then FFmpeg")
+        << "tone.m4a" << QStringList{"libsox_fmt_flac.so", "libvesk-tarnel-ffmpeg"} << devices;
+}
+
+void TstSandbox::workerLoadsOnlyTheDecodersItsFilesNeed()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, mapped);
+    QFETCH(QStringList, notMapped);
+    const QString file = dir.filePath(name);
+    if (name.endsWith(QStringLiteral(".flac")))
+        QCOMPARE(runSox({input, file}), QString());
+    else if (name.endsWith(QStringLiteral(".m4a")))
+        QCOMPARE(runFfmpeg({QStringLiteral("-i"), input, QStringLiteral("-c:a"), QStringLiteral("aac"), file}), QString());
+    const QString folder = dir.filePath(QStringLiteral("decoders"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString output = folder + QLatin1Char('/') + QFileInfo(name).completeBaseName() + QStringLiteral("-") +
+                           QFileInfo(name).suffix() + QStringLiteral(".wav");
+
     WorkerRun worker(QStringLiteral(VTC_WORKER));
-    QVERIFY(worker.send(encodeProbeRequest(input)));
-    QVERIFY(worker.waitFor(WorkerEvent::Probed).ok);
+    QVERIFY(worker.send(encodeConvertRequest(request(file, output))));
+    const WorkerEvent done = worker.waitFor(WorkerEvent::Done);
+    QCOMPARE(done.kind, WorkerEvent::Done);
+    QVERIFY2(done.outcome.converted(), qPrintable(done.outcome.reason()));
+    QCOMPARE(canonicalHeaderProblem(output, 1, 22050, 16), QString());
+    QVERIFY(readWav(output).samples > 10000);
+
     QFile maps(QStringLiteral("/proc/%1/maps").arg(worker.process.processId()));
     QVERIFY(maps.open(QIODevice::ReadOnly));
-    const QByteArray mapped = maps.readAll();
-    QVERIFY2(mapped.contains("libsox_fmt_flac.so"), "the file format plug-ins were not loaded");
-    for (const char *library : {"libsox_fmt_alsa.so", "libsox_fmt_pulseaudio.so", "libsox_fmt_oss.so",
-                                "libsox_fmt_ao.so", "libpulse.so", "libasound.so", "libX11.so"})
-        QVERIFY2(!mapped.contains(library), library);
+    const QByteArray inMemory = maps.readAll();
+    for (const QString &library : mapped)
+        QVERIFY2(inMemory.contains(library.toUtf8()), qPrintable(library + QStringLiteral(" was not loaded")));
+    for (const QString &library : notMapped)
+        QVERIFY2(!inMemory.contains(library.toUtf8()), qPrintable(library + QStringLiteral(" was loaded")));
 }
 
 // Catches a worker or a decoding child that lives on after the program was killed, and
