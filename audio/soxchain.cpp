@@ -38,7 +38,9 @@ struct FlowWatch
     quint64 expectedSamples = 0;
     quint64 maxSamples = 0;   // what a WAV file can hold
     QElapsedTimer clock;
-    qint64 lastReportMs = -kProgressIntervalMs;
+    // The first report comes one interval in: a file converted sooner says nothing before
+    // it is done (for a worker, a line less to write and for its supervisor to read).
+    qint64 lastReportMs = 0;
     bool cancelled = false;
     bool tooLarge = false;
 };
