@@ -1,5 +1,7 @@
 #include "audio/directpcmread.h"
+
 #include "audio/plainpcm.h"
+#include "audio/preadfully.h"
 
 #include "wav/riffchunks.h"
 
@@ -59,19 +61,12 @@ std::size_t readDirectly(sox_format_t *ft, sox_sample_t *buf, std::size_t len)
     if (bytes.size() < len * width + 1)
         bytes.resize(len * width + 1);
     const int fd = fileno(static_cast<FILE *>(ft->fp));
-    std::size_t got = 0;
-    while (got < len * width) {
-        const ssize_t n = pread(fd, bytes.data() + got, len * width - got, off_t(ft->tell_off + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ft->sox_errno = errno;
-            std::snprintf(ft->sox_errstr, sizeof ft->sox_errstr, "%s", std::strerror(errno));
-            break;
-        }
-        if (n == 0)
-            break;   // the file shrank since it was opened: libsox stops there too
-        got += std::size_t(n);
+    // A file that shrank since it was opened ends the reading there, as libsox's does.
+    int error = 0;
+    const std::size_t got = preadFully(fd, bytes.data(), len * width, off_t(ft->tell_off), &error);
+    if (error != 0) {
+        ft->sox_errno = error;
+        std::snprintf(ft->sox_errstr, sizeof ft->sox_errstr, "%s", std::strerror(error));
     }
     ft->tell_off += got;
     std::size_t samples = got / width;

@@ -1,5 +1,7 @@
 #include "audio/pcmwavinput.h"
 
+#include "audio/preadfully.h"
+
 #include "wav/riffchunks.h"
 
 #include <QFile>
@@ -101,19 +103,11 @@ size_t readSamples(sox_format_t *ft, sox_sample_t *buf, size_t len)
         return 0;
     if (r->bytes.size() < std::size_t(wanted))
         r->bytes.resize(std::size_t(wanted));
-    qint64 got = 0;
-    while (got < wanted) {
-        const ssize_t n = ::pread(r->fd, r->bytes.data() + got, std::size_t(wanted - got), off_t(r->next + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ft->sox_errno = errno;
-            std::snprintf(ft->sox_errstr, sizeof ft->sox_errstr, "%s", std::strerror(errno));
-            break;
-        }
-        if (n == 0)
-            break;
-        got += n;
+    int error = 0;
+    const qint64 got = qint64(preadFully(r->fd, r->bytes.data(), std::size_t(wanted), off_t(r->next), &error));
+    if (error != 0) {
+        ft->sox_errno = error;
+        std::snprintf(ft->sox_errstr, sizeof ft->sox_errstr, "%s", std::strerror(error));
     }
     r->next += got;
     std::size_t samples = std::size_t(got / width);
