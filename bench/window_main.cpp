@@ -2,7 +2,10 @@
 // files, starts the real window document with the real controller (offscreen unless
 // QT_QPA_PLATFORM says otherwise), adds their folder as "Add folder…" does, and reports:
 // how long until every file is listed and until every format is read (files per second),
-// the longest time the interface thread did not get to run a 10 ms timer, and the
+// the longest time the interface thread did not get to run a 10 ms timer; then converts
+// them all into a fresh folder as Convert does, and reports the longest stall while
+// converting, how long after the last output the summary came, and the processor time the
+// window spends in the 3 s after it (an idle window spends next to none); and the
 // process's memory at the start, with the files listed, and after Clear all.
 //
 //   vtc-bench-window [N] [FOLDER]      (defaults: 5000, /tmp/vtc-bench-window/N)
@@ -12,6 +15,7 @@
 
 #include <QApplication>
 #include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +24,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -67,6 +73,27 @@ bool writeFiles(const QString &folder, int count)
             out << qint16((f * 37) % 2000);
     }
     return true;
+}
+
+// Processor time (user and system) of this process so far, in seconds.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// When the newest file in folder was last modified (ms since the epoch), and how many
+// files it holds.
+qint64 newestFile(const QString &folder, int *count)
+{
+    qint64 newest = 0;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files);
+    *count = entries.size();
+    for (const QFileInfo &info : entries)
+        newest = std::max(newest, info.lastModified().toMSecsSinceEpoch());
+    return newest;
 }
 
 } // namespace
@@ -132,6 +159,46 @@ int main(int argc, char *argv[])
     const qint64 listingStall = longestStall;
     const double listedMb = residentMb();
 
+    // Convert them all into a fresh folder, as Convert does, and wait for the summary.
+    const QString outFolder = folder + QStringLiteral("-out");
+    QDir(outFolder).removeRecursively();
+    QDir().mkpath(outFolder);
+    QObject *output = qvariant_cast<QObject *>(window->property("output"));
+    QObject *batch = qvariant_cast<QObject *>(window->property("batch"));
+    output->setProperty("besideInputs", false);
+    output->setProperty("folder", outFolder);
+    longestStall = 0;
+    sinceTick.restart();
+    qint64 summaryAtMs = 0;
+    QTimer summaryWatch;
+    summaryWatch.setInterval(5);
+    QObject::connect(&summaryWatch, &QTimer::timeout, [&] {
+        if (window->property("showSummary").toBool() && !batch->property("running").toBool()) {
+            summaryAtMs = QDateTime::currentMSecsSinceEpoch();
+            app.quit();
+        }
+    });
+    QElapsedTimer converting;
+    converting.start();
+    QTimer::singleShot(0, window, [&] {
+        QMetaObject::invokeMethod(window, "startConversion", Q_ARG(QVariant, QVariant()));
+        summaryWatch.start();
+    });
+    QTimer::singleShot(1800000, &app, &QCoreApplication::quit);
+    app.exec();
+    summaryWatch.stop();
+    const double convertSeconds = converting.elapsed() / 1000.0;
+    const qint64 convertStall = longestStall;
+    int written = 0;
+    const qint64 lastOutputMs = newestFile(outFolder, &written);
+    const QVariantMap counts = batch->property("counts").toMap();
+
+    // The 3 s after the summary: the window should have nothing left to do.
+    const double cpuBefore = cpuSeconds();
+    QTimer::singleShot(3000, &app, &QCoreApplication::quit);
+    app.exec();
+    const double idleCpu = cpuSeconds() - cpuBefore;
+
     // Clear all, and the memory a moment later.
     longestStall = 0;
     sinceTick.restart();
@@ -141,10 +208,16 @@ int main(int argc, char *argv[])
     const double clearedMb = residentMb();
 
     std::printf("files %d\nlisted in %.2f s (%.0f files/s)\nformats read in %.2f s (%.0f files/s)\n"
-                "longest stall while adding %lld ms, while clearing %lld ms\n"
+                "converted %d, failed %d, %d outputs written in %.2f s\n"
+                "summary %lld ms after the last output was written\n"
+                "processor time in the 3 s after the summary: %.2f s\n"
+                "longest stall while adding %lld ms, while converting %lld ms, while clearing %lld ms\n"
                 "memory %.0f MB at start, %.0f MB listed, %.0f MB after Clear all\n",
                 count, listedAt, listedAt > 0 ? count / listedAt : 0.0, formatsAt,
-                formatsAt > 0 ? count / formatsAt : 0.0, static_cast<long long>(listingStall),
+                formatsAt > 0 ? count / formatsAt : 0.0, counts.value(QStringLiteral("converted")).toInt(),
+                counts.value(QStringLiteral("failed")).toInt(), written, convertSeconds,
+                static_cast<long long>(summaryAtMs - lastOutputMs), idleCpu,
+                static_cast<long long>(listingStall), static_cast<long long>(convertStall),
                 static_cast<long long>(longestStall), startMb, listedMb, clearedMb);
-    return listedAt > 0 && formatsAt > 0 ? 0 : 1;
+    return listedAt > 0 && formatsAt > 0 && written == count ? 0 : 1;
 }

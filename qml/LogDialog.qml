@@ -1,13 +1,33 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import "Logic.js" as Logic
 import "Theme.js" as Theme
 
-// The last batch file by file, as text that can be read, selected and copied.
+// The last batch file by file, as text that can be read, selected and copied. The text is
+// made when the dialog opens, and again every second while it is open during a batch: a
+// binding to the rows would rebuild and lay out the whole text at every change of any
+// row, which with thousands of files keeps the window busy long after the batch.
 AppDialog {
     id: dialog
 
+    property var model: null
+    property bool live: false
     property string text: ""
+
+    function refresh() {
+        text = model ? Logic.batchLog(model) : "";
+    }
+
+    onAboutToShow: refresh()
+    onClosed: text = ""
+
+    Timer {
+        interval: 1000
+        repeat: true
+        running: dialog.visible && dialog.live
+        onTriggered: dialog.refresh()
+    }
 
     signal sgCopy()
 

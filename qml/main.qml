@@ -487,7 +487,8 @@ ApplicationWindow {
     LogDialog {
         id: logDialog
         objectName: "logDialog"
-        text: Logic.batchLog(files.model)
+        model: files.model
+        live: batch.running
         onSgCopy: _data.copyText(text)
     }
 

@@ -689,7 +689,10 @@ WindowTestCase {
 
     function test_batch_log_lists_each_file() {
         finishMixedBatch();
-        compare(findChild(win, "logDialog").text,
+        click("showLog");
+        var dialog = findChild(win, "logDialog");
+        tryVerify(function () { return dialog.opened; }, 2000);
+        compare(dialog.text,
                 [three[0] + ": Done -> /out/a.wav; 2 samples clipped; dithered",
                  three[1] + ": Failed: premature end of file",
                  three[2] + ": Cancelled: Cancelled before it finished; no output was written."].join("\n"));
