@@ -5,6 +5,7 @@
 #include "core/conversioncommand.h"
 #include "core/core.h"
 #include "core/outputplan.h"
+#include "bridge/filetable.h"
 #include "bridge/folderchooser.h"
 #include "bridge/itemaccessibility.h"
 
@@ -29,9 +30,13 @@ Data::Data(Core *core, const QUrl &document, QObject *parent)
     : QObject(parent), engine(nullptr), documentUrl(document)
 {
     installItemAccessibility();
+    registerFileTable();
     formatsTimer.setSingleShot(true);
     formatsTimer.setInterval(20);
     connect(&formatsTimer, &QTimer::timeout, this, &Data::flushFormats);
+    eventsTimer.setSingleShot(true);
+    eventsTimer.setInterval(40);
+    connect(&eventsTimer, &QTimer::timeout, this, &Data::flushEvents);
     engine.rootContext()->setContextProperty(QStringLiteral("_data"), this);
     if (core)
         attach(core);
@@ -69,6 +74,23 @@ void Data::gatherFormat(const QString &fileName, const QVariantMap &format, cons
         flushFormats();
     else if (!formatsTimer.isActive())
         formatsTimer.start();
+}
+
+void Data::gatherEvent(const QVariantMap &event)
+{
+    gatheredEvents.append(event);
+    if (gatheredEvents.size() >= 2000)
+        flushEvents();
+    else if (!eventsTimer.isActive())
+        eventsTimer.start();
+}
+
+void Data::flushEvents()
+{
+    eventsTimer.stop();
+    if (gatheredEvents.isEmpty())
+        return;
+    emit sgFileEvents(std::exchange(gatheredEvents, {}));
 }
 
 void Data::flushFormats()
@@ -109,13 +131,29 @@ void Data::attach(Core *core)
     connect(core, &Core::sgFileEnded, this, [this](const QString &fileName, const FileOutcome &outcome) {
         emit sgFileFinished(fileName, outcome.toMap());
     });
+    connect(core, &Core::sgResampStarted, this, [this](const QString &fileName) {
+        gatherEvent({{QStringLiteral("fileName"), fileName}, {QStringLiteral("event"), QStringLiteral("started")}});
+    });
+    connect(core, &Core::sgProgress, this, [this](const QString &fileName, double fraction) {
+        gatherEvent({{QStringLiteral("fileName"), fileName}, {QStringLiteral("event"), QStringLiteral("progress")},
+                     {QStringLiteral("fraction"), fraction}});
+    });
+    connect(core, &Core::sgFileEnded, this, [this](const QString &fileName, const FileOutcome &outcome) {
+        gatherEvent({{QStringLiteral("fileName"), fileName}, {QStringLiteral("event"), QStringLiteral("finished")},
+                     {QStringLiteral("outcome"), outcome.toMap()}});
+    });
     connect(core, &Core::sgFileOutcome, this, &Data::slFileOutcome);
     connect(core, &Core::sgFormatRead, this, &Data::sgFormatRead);
     connect(core, &Core::sgFormatRead, this, &Data::gatherFormat);
     connect(core, &Core::sgFolderListed, this, &Data::sgFolderListed);
 }
 
-void Data::notifyWait(bool wait) { emit sgWait(wait); }
+void Data::notifyWait(bool wait)
+{
+    // The end of a batch comes after every event of its files.
+    flushEvents();
+    emit sgWait(wait);
+}
 void Data::notifyResampReady(const QString &fileName) { emit sgResampReady(fileName); }
 
 void Data::slFileOutcome(const QString &fileName, const FileOutcome &outcome)

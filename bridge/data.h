@@ -115,6 +115,12 @@ signals:
     // reason, report } with report as in sgResampReport.
     void sgFileFinished(QString fileName, QVariantMap outcome);
     void sgProgress(QString fileName, double fraction);
+    // The files' own events gathered, in the order they came, sent at most every few tens
+    // of milliseconds and always before sgWait(false), so that a window converting
+    // thousands of small files handles them in a few calls: [{ fileName, event:
+    // "started" | "progress" | "finished", fraction (progress), outcome (finished, as in
+    // sgFileFinished) }].
+    void sgFileEvents(QVariantList events);
     void sgCommandFailed(QString reason);
     // format: { rate, channels, bits, encoding, fileType, lengthSamples, durationSeconds }
     // (durationSeconds is -1 when unknown); error is empty when the format could be read.
@@ -134,6 +140,8 @@ private:
     void attach(Core *core);
     void gatherFormat(const QString &fileName, const QVariantMap &format, const QString &error);
     void flushFormats();
+    void gatherEvent(const QVariantMap &event);
+    void flushEvents();
     void load(const QUrl &document);
 
     QTranslator translator;   // the window's texts, installed while this object lives
@@ -142,4 +150,6 @@ private:
     bool loaded = false;
     QVariantList gatheredFormats;
     QTimer formatsTimer;
+    QVariantList gatheredEvents;
+    QTimer eventsTimer;
 };

@@ -29,8 +29,9 @@ QtObject {
     property var weights: ({})
     property real totalWeight: 0
     property real finishedWeight: 0
-    // path -> fraction, for the files being converted now.
-    property var runningFractions: ({})
+    // path -> fraction, for the files being converted now. A Map, whose entries come and
+    // go cheaply: an object that thousands of keys passed through is slow to walk.
+    property var runningFractions: new Map()
 
     // Marks the rows that a new batch converts; the skipped ones say why they wait
     // (skipped: [{ path, reason }]).
@@ -41,20 +42,17 @@ QtObject {
         counts = { converted: 0, failed: 0, cancelled: 0, skipped: skipped.length };
         warnedCount = 0;
         warnedPaths = {};
-        runningFractions = {};
+        runningFractions = new Map();
         overallProgress = 0;
         lastOutputPath = "";
         currentName = "";
         runningCount = 0;
-        var model = files.model;
-        for (var r = 0; r < model.count; ++r)
-            model.setProperty(r, "inBatch", false);
-        var durations = [];
-        for (var i = 0; i < paths.length; ++i) {
-            var row = files.indexOf(paths[i]);
-            resetRow(row, "queued", true);
-            durations.push(row >= 0 ? model.get(row).duration : -1);
+        var skippedPaths = [], reasons = [];
+        for (var j = 0; j < skipped.length; ++j) {
+            skippedPaths.push(skipped[j].path);
+            reasons.push(skipped[j].reason);
         }
+        var durations = files.model.beginBatch(paths, skippedPaths, reasons);
         var w = Logic.batchWeights(durations), byPath = {}, sum = 0;
         for (var k = 0; k < paths.length; ++k) {
             byPath[paths[k]] = w[k];
@@ -63,46 +61,24 @@ QtObject {
         weights = byPath;
         totalWeight = sum;
         finishedWeight = 0;
-        for (var j = 0; j < skipped.length; ++j) {
-            var s = files.indexOf(skipped[j].path);
-            resetRow(s, "skipped", false);
-            if (s >= 0)
-                model.setProperty(s, "reason", skipped[j].reason);
-        }
-    }
-
-    function resetRow(i, state, inBatch) {
-        if (i < 0)
-            return;
-        var model = files.model;
-        files.setState(i, state);
-        model.setProperty(i, "inBatch", inBatch);
-        model.setProperty(i, "progress", 0);
-        model.setProperty(i, "reason", "");
-        model.setProperty(i, "outputPath", "");
-        model.setProperty(i, "clipped", -1);
-        model.setProperty(i, "dithered", false);
-        model.setProperty(i, "warnings", "");
-        model.setProperty(i, "requeued", false);
     }
 
     function started(path) {
         var i = files.indexOf(path);
-        if (i < 0 || !isRunningState(files.model.get(i).state))
+        if (i < 0 || !isRunningState(files.model.value(i, "state")))
             return;
-        files.setState(i, "converting");
-        files.model.setProperty(i, "progress", 0);
-        runningFractions[path] = 0;
-        currentName = files.model.get(i).name;
+        files.model.setValues(i, { state: "converting", progress: 0 });
+        runningFractions.set(path, 0);
+        currentName = files.model.value(i, "name");
         updateOverall();
     }
 
     function progressed(path, fraction) {
         var i = files.indexOf(path);
-        if (i < 0 || files.model.get(i).state !== "converting")
+        if (i < 0 || files.model.value(i, "state") !== "converting")
             return;
         files.model.setProperty(i, "progress", fraction);
-        runningFractions[path] = fraction;
+        runningFractions.set(path, fraction);
         updateOverall();
     }
 
@@ -110,17 +86,14 @@ QtObject {
         var i = files.indexOf(path);
         if (i < 0 || !report)
             return;
-        var model = files.model;
-        model.setProperty(i, "outputPath", report.outputPath || "");
-        model.setProperty(i, "clipped", Number(report.clippedSamples || 0));
-        model.setProperty(i, "dithered", !!report.dithered);
         var warnings = report.warnings || [];
-        model.setProperty(i, "warnings", warnings.join(" "));
+        files.model.setValues(i, { outputPath: report.outputPath || "", clipped: Number(report.clippedSamples || 0),
+                                   dithered: !!report.dithered, warnings: warnings.join(" ") });
         if (warnings.length > 0 && !warnedPaths[path]) {
             warnedPaths[path] = true;
             warnedCount += 1;
         }
-        if (report.input && model.get(i).formatText === "")
+        if (report.input && files.model.value(i, "formatText") === "")
             files.setFormat(path, report.input, "");
         if (report.outputPath)
             lastOutputPath = report.outputPath;
@@ -130,16 +103,16 @@ QtObject {
     // file counts; a later word about the same file changes nothing.
     function finished(path, state, reason) {
         var i = files.indexOf(path);
-        if (i < 0 || !files.model.get(i).inBatch || !isRunningState(files.model.get(i).state))
+        if (i < 0 || !files.model.value(i, "inBatch") || !isRunningState(files.model.value(i, "state")))
             return;
-        files.setState(i, state);
-        files.model.setProperty(i, "progress", state === "done" ? 1 : 0);
-        if (state === "done" && files.model.get(i).outputPath !== "") {
-            files.model.setProperty(i, "written", files.model.get(i).outputPath);
-            files.model.setProperty(i, "doneWith", settingsKey);
+        var change = { state: state, progress: state === "done" ? 1 : 0, reason: reason };
+        var output = files.model.value(i, "outputPath");
+        if (state === "done" && output !== "") {
+            change.written = output;
+            change.doneWith = settingsKey;
         }
-        files.model.setProperty(i, "reason", reason);
-        delete runningFractions[path];
+        files.model.setValues(i, change);
+        runningFractions.delete(path);
         finishedCount += 1;
         finishedWeight += weights[path] || 0;
         var c = counts;
@@ -170,16 +143,10 @@ QtObject {
         commandsOpen = Math.max(0, commandsOpen - 1);
         if (commandsOpen > 0)
             return false;
-        var model = files.model;
-        for (var i = 0; i < model.count; ++i) {
-            if (model.get(i).inBatch && isRunningState(model.get(i).state)) {
-                files.setState(i, "queued");
-                model.setProperty(i, "progress", 0);
-            }
-        }
+        files.model.endBatch();
         running = false;
         currentName = "";
-        runningFractions = {};
+        runningFractions = new Map();
         runningCount = 0;
         return true;
     }
@@ -190,10 +157,10 @@ QtObject {
 
     function updateOverall() {
         var fractions = [], w = [];
-        for (var p in runningFractions) {
-            fractions.push(runningFractions[p]);
-            w.push(weights[p] || 0);
-        }
+        runningFractions.forEach(function (fraction, path) {
+            fractions.push(fraction);
+            w.push(weights[path] || 0);
+        });
         runningCount = fractions.length;
         overallProgress = Logic.overallFraction(totalWeight, finishedWeight, fractions, w);
     }

@@ -234,7 +234,7 @@ ApplicationWindow {
 
     // Rows of a running batch stay: their outcome is still to come.
     function removeSelected() {
-        files.removeSelected(function (row) { return batch.running && row.inBatch; });
+        files.removeSelected(batch.running);
     }
 
     function clearAll() {
@@ -285,11 +285,7 @@ ApplicationWindow {
     }
 
     function retryFailed() {
-        var failed = [];
-        for (var i = 0; i < files.model.count; ++i) {
-            if (files.model.get(i).state === "failed")
-                failed.push(files.model.get(i).path);
-        }
+        var failed = files.model.pathsInState("failed");
         if (failed.length > 0)
             startConversion(failed);
     }
@@ -323,16 +319,18 @@ ApplicationWindow {
             if (failed >= 0)
                 fileList.view.positionViewAtIndex(failed, ListView.Contain);
         }
-        function onSgResampStarted(fileName) { batch.started(fileName); }
-        function onSgProgress(fileName, fraction) { batch.progressed(fileName, fraction); }
-        // The moment a file ends, in whatever order files end; the ordered signals that
-        // follow find the row settled and change nothing.
-        function onSgFileFinished(fileName, outcome) { batch.outcome(fileName, outcome); }
-        function onSgResampReport(fileName, report) { batch.reported(fileName, report); }
-        function onSgResampReady(fileName) { batch.finished(fileName, "done", ""); }
-        function onSgResampFailed(fileName, reason) { batch.finished(fileName, "failed", reason); }
-        function onSgResampCancelled(fileName) {
-            batch.finished(fileName, "cancelled", qsTr("Cancelled before it finished; no output was written."));
+        // The files' events, gathered: each file's start, progress and outcome, in the
+        // order files start and end.
+        function onSgFileEvents(events) {
+            for (var i = 0; i < events.length; ++i) {
+                var e = events[i];
+                if (e.event === "started")
+                    batch.started(e.fileName);
+                else if (e.event === "progress")
+                    batch.progressed(e.fileName, e.fraction);
+                else if (e.event === "finished")
+                    batch.outcome(e.fileName, e.outcome);
+            }
         }
         function onSgCommandFailed(reason) { commandError = reason; }
         // The headers read, gathered (sgFormatRead tells the same file by file).

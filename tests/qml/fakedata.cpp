@@ -129,5 +129,6 @@ void FakeData::reset()
     presentOutputs.clear();
     missingFolders.clear();
     createdFolders.clear();
+    reports.clear();
     emit sgRecorded();
 }

@@ -89,15 +89,44 @@ public:
     // For the tests.
     Q_INVOKABLE void reset();
     Q_INVOKABLE void emitWait(bool wait) { emit sgWait(wait); }
-    Q_INVOKABLE void emitStarted(const QString &f) { emit sgResampStarted(f); }
-    Q_INVOKABLE void emitProgress(const QString &f, double x) { emit sgProgress(f, x); }
-    Q_INVOKABLE void emitReport(const QString &f, const QVariantMap &r) { emit sgResampReport(f, r); }
-    Q_INVOKABLE void emitReady(const QString &f) { emit sgResampReady(f); }
-    Q_INVOKABLE void emitFailed(const QString &f, const QString &why) { emit sgResampFailed(f, why); }
-    Q_INVOKABLE void emitCancelled(const QString &f) { emit sgResampCancelled(f); }
+    // Each sends what the program's object sends for that moment of a file: its own
+    // signal, and the same event in sgFileEvents. The outcome of a file in command order
+    // (emitReady, emitFailed, emitCancelled) is also its outcome as it ends; a report sent
+    // before emitReady is part of that outcome, as in the program.
+    Q_INVOKABLE void emitStarted(const QString &f)
+    {
+        emit sgResampStarted(f);
+        emit sgFileEvents({QVariantMap{{"fileName", f}, {"event", "started"}}});
+    }
+    Q_INVOKABLE void emitProgress(const QString &f, double x)
+    {
+        emit sgProgress(f, x);
+        emit sgFileEvents({QVariantMap{{"fileName", f}, {"event", "progress"}, {"fraction", x}}});
+    }
+    Q_INVOKABLE void emitReport(const QString &f, const QVariantMap &r)
+    {
+        reports.insert(f, r);
+        emit sgResampReport(f, r);
+    }
+    Q_INVOKABLE void emitReady(const QString &f)
+    {
+        emit sgResampReady(f);
+        finished(f, {{"status", "converted"}, {"reason", ""}, {"report", reports.take(f)}});
+    }
+    Q_INVOKABLE void emitFailed(const QString &f, const QString &why)
+    {
+        emit sgResampFailed(f, why);
+        finished(f, {{"status", "failed"}, {"reason", why}, {"report", QVariantMap()}});
+    }
+    Q_INVOKABLE void emitCancelled(const QString &f)
+    {
+        emit sgResampCancelled(f);
+        finished(f, {{"status", "cancelled"}, {"reason", ""}, {"report", QVariantMap()}});
+    }
     Q_INVOKABLE void emitFileFinished(const QString &f, const QVariantMap &outcome)
     {
         emit sgFileFinished(f, outcome);
+        emit sgFileEvents({QVariantMap{{"fileName", f}, {"event", "finished"}, {"outcome", outcome}}});
     }
     Q_INVOKABLE void emitCommandFailed(const QString &why) { emit sgCommandFailed(why); }
     Q_INVOKABLE void emitFormatRead(const QString &f, const QVariantMap &format, const QString &error)
@@ -125,6 +154,7 @@ signals:
     void sgResampReport(QString fileName, QVariantMap report);
     void sgProgress(QString fileName, double fraction);
     void sgFileFinished(QString fileName, QVariantMap outcome);
+    void sgFileEvents(QVariantList events);
     void sgCommandFailed(QString reason);
     void sgFormatRead(QString fileName, QVariantMap format, QString error);
     void sgFormatsRead(QVariantList formats);
@@ -132,6 +162,12 @@ signals:
     void sgFolderChosen(QString purpose, QString folder);
 
 private:
+    void finished(const QString &f, const QVariantMap &outcome)
+    {
+        emit sgFileEvents({QVariantMap{{"fileName", f}, {"event", "finished"}, {"outcome", outcome}}});
+    }
+
+    QVariantMap reports;   // file -> the report sent before its emitReady
     QStringList lastFields;
     int convertCalls = 0;
     int cancelCalls = 0;

@@ -1,5 +1,7 @@
 #include "fakedata.h"
 
+#include "bridge/filetable.h"
+
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlError>
@@ -52,6 +54,7 @@ public slots:
     // The window's English texts, as the program loads them.
     void applicationAvailable()
     {
+        registerFileTable();
         if (!translator.load(QStringLiteral("vesk-tarnel-converter_en"), QStringLiteral(VTC_APP_DIR "/qml/translations")))
             qFatal("the window's English translation is not built");
         QCoreApplication::installTranslator(&translator);

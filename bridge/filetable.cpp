@@ -1,0 +1,453 @@
+#include "bridge/filetable.h"
+
+#include <QQmlEngine>
+
+#include <algorithm>
+#include <malloc.h>
+
+namespace {
+
+enum Role {
+    PathRole = Qt::UserRole + 1,
+    NameRole,
+    FolderRole,
+    StateRole,
+    ProgressRole,
+    FormatTextRole,
+    FormatErrorRole,
+    DurationRole,
+    ReasonRole,
+    OutputPathRole,
+    ClippedRole,
+    DitheredRole,
+    WarningsRole,
+    WrittenRole,
+    DoneWithRole,
+    RequeuedRole,
+    InBatchRole,
+    SelectedRole,
+    LastRole = SelectedRole
+};
+
+const QHash<int, QByteArray> &names()
+{
+    static const QHash<int, QByteArray> map{
+        {PathRole, "path"},         {NameRole, "name"},           {FolderRole, "folder"},
+        {StateRole, "state"},       {ProgressRole, "progress"},   {FormatTextRole, "formatText"},
+        {FormatErrorRole, "formatError"}, {DurationRole, "duration"}, {ReasonRole, "reason"},
+        {OutputPathRole, "outputPath"}, {ClippedRole, "clipped"}, {DitheredRole, "dithered"},
+        {WarningsRole, "warnings"}, {WrittenRole, "written"},     {DoneWithRole, "doneWith"},
+        {RequeuedRole, "requeued"}, {InBatchRole, "inBatch"},     {SelectedRole, "selected"}};
+    return map;
+}
+
+int roleOf(const QString &field)
+{
+    static const QHash<QString, int> map = [] {
+        QHash<QString, int> m;
+        for (auto it = names().begin(); it != names().end(); ++it)
+            m.insert(QString::fromLatin1(it.value()), it.key());
+        return m;
+    }();
+    return map.value(field, 0);
+}
+
+QVariant fieldOf(const FileTableRow &row, int role)
+{
+    switch (role) {
+    case PathRole: return row.path;
+    case NameRole: return row.name;
+    case FolderRole: return row.folder;
+    case StateRole: return row.state;
+    case ProgressRole: return row.progress;
+    case FormatTextRole: return row.formatText;
+    case FormatErrorRole: return row.formatError;
+    case DurationRole: return row.duration;
+    case ReasonRole: return row.reason;
+    case OutputPathRole: return row.outputPath;
+    case ClippedRole: return row.clipped;
+    case DitheredRole: return row.dithered;
+    case WarningsRole: return row.warnings;
+    case WrittenRole: return row.written;
+    case DoneWithRole: return row.doneWith;
+    case RequeuedRole: return row.requeued;
+    case InBatchRole: return row.inBatch;
+    case SelectedRole: return row.selected;
+    default: return {};
+    }
+}
+
+// What a row adds to the counts: selected, pending, format known.
+struct Share
+{
+    int selected, pending, known;
+};
+
+Share shareOf(const FileTableRow &row)
+{
+    return {row.selected ? 1 : 0, FileTable::isPending(row.state) ? 1 : 0,
+            row.formatText.isEmpty() && row.formatError.isEmpty() ? 0 : 1};
+}
+
+FileTableRow newRow(const QString &path)
+{
+    FileTableRow row;
+    row.path = path;
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    row.name = slash >= 0 ? path.mid(slash + 1) : path;
+    row.folder = slash < 0 ? QString() : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    return row;
+}
+
+// Clears what a row's last batch said about it.
+void resetOutcome(FileTableRow &row)
+{
+    row.progress = 0;
+    row.reason.clear();
+    row.outputPath.clear();
+    row.clipped = -1;
+    row.dithered = false;
+    row.warnings.clear();
+    row.requeued = false;
+}
+
+} // namespace
+
+FileTable::FileTable(QObject *parent) : QAbstractListModel(parent)
+{
+}
+
+bool FileTable::isPending(const QString &state)
+{
+    return state != QLatin1String("done") && state != QLatin1String("converting");
+}
+
+int FileTable::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant FileTable::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= count())
+        return {};
+    return fieldOf(rows[static_cast<size_t>(index.row())], role);
+}
+
+QHash<int, QByteArray> FileTable::roleNames() const
+{
+    return names();
+}
+
+QStringList FileTable::addMany(const QStringList &paths)
+{
+    QStringList added;
+    std::vector<FileTableRow> fresh;
+    for (const QString &path : paths) {
+        if (path.isEmpty() || rowOfPath.contains(path))
+            continue;
+        rowOfPath.insert(path, count() + static_cast<int>(fresh.size()));
+        fresh.push_back(newRow(path));
+        added << path;
+    }
+    if (fresh.empty())
+        return added;
+    beginInsertRows(QModelIndex(), count(), count() + static_cast<int>(fresh.size()) - 1);
+    rows.insert(rows.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    pending += static_cast<int>(fresh.size());
+    endInsertRows();
+    emit sgCountsChanged();
+    return added;
+}
+
+int FileTable::indexOf(const QString &path) const
+{
+    return rowOfPath.value(path, -1);
+}
+
+QVariantMap FileTable::get(int index) const
+{
+    QVariantMap map;
+    if (index < 0 || index >= count())
+        return map;
+    for (int role = PathRole; role <= LastRole; ++role)
+        map.insert(QString::fromLatin1(names().value(role)), fieldOf(rows[static_cast<size_t>(index)], role));
+    return map;
+}
+
+QVariant FileTable::value(int index, const QString &field) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    return fieldOf(rows[static_cast<size_t>(index)], roleOf(field));
+}
+
+void FileTable::setField(FileTableRow &row, int role, const QVariant &value)
+{
+    switch (role) {
+    case StateRole: row.state = value.toString(); break;
+    case ProgressRole: row.progress = value.toDouble(); break;
+    case FormatTextRole: row.formatText = value.toString(); break;
+    case FormatErrorRole: row.formatError = value.toString(); break;
+    case DurationRole: row.duration = value.toDouble(); break;
+    case ReasonRole: row.reason = value.toString(); break;
+    case OutputPathRole: row.outputPath = value.toString(); break;
+    case ClippedRole: row.clipped = value.toLongLong(); break;
+    case DitheredRole: row.dithered = value.toBool(); break;
+    case WarningsRole: row.warnings = value.toString(); break;
+    case WrittenRole: row.written = value.toString(); break;
+    case DoneWithRole: row.doneWith = value.toString(); break;
+    case RequeuedRole: row.requeued = value.toBool(); break;
+    case InBatchRole: row.inBatch = value.toBool(); break;
+    case SelectedRole: row.selected = value.toBool(); break;
+    default: break;   // the path and the names taken from it never change
+    }
+}
+
+void FileTable::setValues(int index, const QVariantMap &values)
+{
+    if (index < 0 || index >= count())
+        return;
+    FileTableRow &row = rows[static_cast<size_t>(index)];
+    const Share before = shareOf(row);
+    QVector<int> roles;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const int role = roleOf(it.key());
+        if (role == 0 || fieldOf(row, role) == it.value())
+            continue;
+        setField(row, role, it.value());
+        roles << role;
+    }
+    if (roles.isEmpty())
+        return;
+    const Share after = shareOf(row);
+    selected += after.selected - before.selected;
+    pending += after.pending - before.pending;
+    known += after.known - before.known;
+    rowsChanged(index, index, roles);
+    if (after.selected != before.selected || after.pending != before.pending || after.known != before.known)
+        emit sgCountsChanged();
+}
+
+void FileTable::setProperty(int index, const QString &field, const QVariant &value)
+{
+    setValues(index, {{field, value}});
+}
+
+void FileTable::selectOnly(int index)
+{
+    selectRange(index, index);
+}
+
+void FileTable::selectRange(int from, int to)
+{
+    const int lo = std::min(from, to), hi = std::max(from, to);
+    int first = count(), last = -1;
+    for (int i = 0; i < count(); ++i) {
+        const bool on = i >= lo && i <= hi;
+        if (rows[static_cast<size_t>(i)].selected != on) {
+            rows[static_cast<size_t>(i)].selected = on;
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    if (last < 0)
+        return;
+    recount();
+    rowsChanged(first, last, {SelectedRole});
+}
+
+void FileTable::selectAll()
+{
+    selectRange(0, count() - 1);
+}
+
+void FileTable::removeSelected(bool keepInBatch)
+{
+    // Runs of neighbouring rows go out in one removal each, from the end so that the
+    // indexes still to come stay valid.
+    int end = count() - 1;
+    while (end >= 0) {
+        const auto gone = [&](int i) {
+            const FileTableRow &row = rows[static_cast<size_t>(i)];
+            return row.selected && !(keepInBatch && row.inBatch);
+        };
+        if (!gone(end)) {
+            --end;
+            continue;
+        }
+        int begin = end;
+        while (begin > 0 && gone(begin - 1))
+            --begin;
+        beginRemoveRows(QModelIndex(), begin, end);
+        rows.erase(rows.begin() + begin, rows.begin() + end + 1);
+        endRemoveRows();
+        end = begin - 1;
+    }
+    reindex();
+}
+
+void FileTable::clear()
+{
+    beginResetModel();
+    std::vector<FileTableRow>().swap(rows);
+    QHash<QString, int>().swap(rowOfPath);
+    endResetModel();
+    recount();
+    emit sgCountsChanged();
+    // The rows' strings were many small allocations: hand the freed memory back to the
+    // system now rather than keep it for rows that may never come.
+    malloc_trim(0);
+}
+
+int FileTable::firstIndexOf(const QString &state) const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (rows[static_cast<size_t>(i)].state == state)
+            return i;
+    }
+    return -1;
+}
+
+QStringList FileTable::pathsInState(const QString &state) const
+{
+    QStringList paths;
+    for (const FileTableRow &row : rows) {
+        if (row.state == state)
+            paths << row.path;
+    }
+    return paths;
+}
+
+QStringList FileTable::pendingPaths() const
+{
+    QStringList paths;
+    for (const FileTableRow &row : rows) {
+        if (isPending(row.state))
+            paths << row.path;
+    }
+    return paths;
+}
+
+QVariantMap FileTable::writtenOutputs() const
+{
+    QVariantMap written;
+    for (const FileTableRow &row : rows) {
+        if (!row.written.isEmpty())
+            written.insert(row.written, row.path);
+    }
+    return written;
+}
+
+void FileTable::requeueFor(const QString &key, const QString &reason)
+{
+    int first = count(), last = -1;
+    for (int i = 0; i < count(); ++i) {
+        FileTableRow &row = rows[static_cast<size_t>(i)];
+        if (row.state == QLatin1String("done") && row.doneWith != key) {
+            row.state = QStringLiteral("queued");
+            row.requeued = true;
+            row.reason = reason.arg(row.written);
+        } else if (row.state == QLatin1String("queued") && row.requeued && row.doneWith == key) {
+            row.state = QStringLiteral("done");
+            row.requeued = false;
+            row.reason.clear();
+        } else {
+            continue;
+        }
+        first = std::min(first, i);
+        last = i;
+    }
+    if (last < 0)
+        return;
+    recount();
+    rowsChanged(first, last, {StateRole, RequeuedRole, ReasonRole});
+}
+
+QVariantList FileTable::beginBatch(const QStringList &paths, const QStringList &skippedPaths,
+                                   const QStringList &skippedReasons)
+{
+    for (FileTableRow &row : rows)
+        row.inBatch = false;
+    QVariantList durations;
+    for (const QString &path : paths) {
+        const int i = indexOf(path);
+        if (i < 0) {
+            durations << -1.0;
+            continue;
+        }
+        FileTableRow &row = rows[static_cast<size_t>(i)];
+        row.state = QStringLiteral("queued");
+        row.inBatch = true;
+        resetOutcome(row);
+        durations << row.duration;
+    }
+    for (int k = 0; k < skippedPaths.size(); ++k) {
+        const int i = indexOf(skippedPaths[k]);
+        if (i < 0)
+            continue;
+        FileTableRow &row = rows[static_cast<size_t>(i)];
+        row.state = QStringLiteral("skipped");
+        resetOutcome(row);
+        row.reason = skippedReasons.value(k);
+    }
+    recount();
+    rowsChanged(0, count() - 1);
+    return durations;
+}
+
+void FileTable::endBatch()
+{
+    int first = count(), last = -1;
+    for (int i = 0; i < count(); ++i) {
+        FileTableRow &row = rows[static_cast<size_t>(i)];
+        if (row.inBatch && (row.state == QLatin1String("queued") || row.state == QLatin1String("converting"))) {
+            row.state = QStringLiteral("queued");
+            row.progress = 0;
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    if (last < 0)
+        return;
+    recount();
+    rowsChanged(first, last, {StateRole, ProgressRole});
+}
+
+void FileTable::recount()
+{
+    Share sum{0, 0, 0};
+    for (const FileTableRow &row : rows) {
+        const Share s = shareOf(row);
+        sum.selected += s.selected;
+        sum.pending += s.pending;
+        sum.known += s.known;
+    }
+    const bool changed = sum.selected != selected || sum.pending != pending || sum.known != known;
+    selected = sum.selected;
+    pending = sum.pending;
+    known = sum.known;
+    if (changed)
+        emit sgCountsChanged();
+}
+
+void FileTable::rowsChanged(int first, int last, const QVector<int> &roles)
+{
+    if (first <= last)
+        emit dataChanged(index(first), index(last), roles);
+}
+
+void FileTable::reindex()
+{
+    rowOfPath.clear();
+    rowOfPath.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        rowOfPath.insert(rows[static_cast<size_t>(i)].path, i);
+    recount();
+    emit sgCountsChanged();
+}
+
+void registerFileTable()
+{
+    qmlRegisterType<FileTable>("VeskTarnel", 1, 0, "FileTable");
+}
