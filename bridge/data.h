@@ -59,9 +59,11 @@ public:
     // order: [{ input, output, exists, claimedBy, keepBothSuffix, keepBothPath }].
     // `written` maps outputs this window wrote to their inputs; claimedBy names the other
     // input an output belongs to (written from it, or to be written by an earlier input).
+    // With onlyTaken, only the entries whose name is taken (a batch of thousands of free
+    // names then costs the window nothing).
     Q_INVOKABLE QVariantList planOutputs(const QString &folder, const QString &suffix,
                                          const QStringList &inputPaths,
-                                         const QVariantMap &written) const;
+                                         const QVariantMap &written, bool onlyTaken = false) const;
     // Before a batch, from names alone: [input, the input its output would be written
     // over], or an empty list.
     Q_INVOKABLE QStringList overwrittenInput(const QString &folder, const QString &suffix,

@@ -10,8 +10,8 @@ import "Theme.js" as Theme
 AppDialog {
     id: dialog
 
-    // The whole plan of the batch, and its entries whose name is taken.
-    property var plan: []
+    // The inputs of the batch, and the planned outputs whose name is taken.
+    property var inputs: []
     property var taken: []
     readonly property int claimedCount: taken.filter(function (e) { return e.claimedBy !== ""; }).length
     readonly property int existingCount: taken.length - claimedCount

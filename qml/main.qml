@@ -176,23 +176,26 @@ ApplicationWindow {
             createFolderDialog.open();
             return;
         }
-        var plan = _data.planOutputs(outputPanel.effectiveFolder, outputPanel.suffix,
-                                     requested || files.pendingPaths(), files.writtenOutputs());
-        var taken = plan.filter(function (e) { return e.exists || e.claimedBy !== ""; });
+        var inputs = requested || files.pendingPaths();
+        var taken = _data.planOutputs(outputPanel.effectiveFolder, outputPanel.suffix, inputs,
+                                      files.writtenOutputs(), true);
         if (taken.length > 0) {
-            overwriteDialog.plan = plan;
+            overwriteDialog.inputs = inputs;
             overwriteDialog.taken = taken;
             overwriteDialog.open();
             return;
         }
-        runPlan(plan, "overwrite");
+        runPlan(inputs, [], "overwrite");
     }
 
-    // Starts the batch of a plan, answering its taken names with "overwrite" (an output
-    // of another input is never replaced: that file is skipped), "skip" or "keepBoth"
-    // (the file gets a numbered name of its own).
-    function runPlan(plan, answer) {
+    // Starts the batch of the inputs, answering their taken names (the planned outputs
+    // in `taken`) with "overwrite" (an output of another input is never replaced: that
+    // file is skipped), "skip" or "keepBoth" (the file gets a numbered name of its own).
+    function runPlan(inputs, taken, answer) {
         var suffix = outputPanel.suffix;
+        var takenBy = {};
+        for (var t = 0; t < taken.length; ++t)
+            takenBy[taken[t].input] = taken[t];
         var commands = {}, order = [], convert = [], skipped = [];
         var send = function (sfx, path) {
             if (commands[sfx] === undefined) {
@@ -202,10 +205,10 @@ ApplicationWindow {
             commands[sfx].push(path);
             convert.push(path);
         };
-        for (var i = 0; i < plan.length; ++i) {
-            var e = plan[i];
-            if (!e.exists && e.claimedBy === "")
-                send(suffix, e.input);
+        for (var i = 0; i < inputs.length; ++i) {
+            var e = takenBy[inputs[i]];
+            if (e === undefined)
+                send(suffix, inputs[i]);
             else if (answer === "keepBoth")
                 send(e.keepBothSuffix, e.input);
             else if (answer === "overwrite" && e.claimedBy === "")
@@ -511,7 +514,7 @@ ApplicationWindow {
     OverwriteDialog {
         id: overwriteDialog
         objectName: "overwriteDialog"
-        onSgAnswered: function (answer) { window.runPlan(plan, answer); }
+        onSgAnswered: function (answer) { window.runPlan(inputs, taken, answer); }
     }
 
     Platform.FileDialog {

@@ -47,15 +47,18 @@ QStringList FakeData::existingOutputs(const QString &folder, const QString &suff
 
 // The program's rule, with presentOutputs standing in for the disk.
 QVariantList FakeData::planOutputs(const QString &folder, const QString &suffix,
-                                   const QStringList &inputPaths, const QVariantMap &written) const
+                                   const QStringList &inputPaths, const QVariantMap &written,
+                                   bool onlyTaken) const
 {
     QHash<QString, QString> writtenFrom;
     for (auto it = written.begin(); it != written.end(); ++it)
         writtenFrom.insert(it.key(), it.value().toString());
     const auto exists = [this](const QString &path) { return presentOutputs.contains(path); };
     QVariantList entries;
-    for (const PlannedOutput &p : ::planOutputs(folder, suffix, inputPaths, writtenFrom, exists))
-        entries.append(p.toMap());
+    for (const PlannedOutput &p : ::planOutputs(folder, suffix, inputPaths, writtenFrom, exists)) {
+        if (!onlyTaken || p.taken())
+            entries.append(p.toMap());
+    }
     return entries;
 }
 

@@ -48,7 +48,7 @@ public:
                                             const QStringList &inputPaths) const;
     Q_INVOKABLE QVariantList planOutputs(const QString &folder, const QString &suffix,
                                          const QStringList &inputPaths,
-                                         const QVariantMap &written) const;
+                                         const QVariantMap &written, bool onlyTaken = false) const;
     Q_INVOKABLE QStringList overwrittenInput(const QString &folder, const QString &suffix,
                                              const QStringList &inputPaths) const;
     Q_INVOKABLE bool folderExists(const QString &folder) const { return !missingFolders.contains(folder); }
