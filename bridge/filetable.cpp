@@ -200,7 +200,7 @@ void FileTable::setField(FileTableRow &row, int role, const QVariant &value)
     case RequeuedRole: row.requeued = value.toBool(); break;
     case InBatchRole: row.inBatch = value.toBool(); break;
     case SelectedRole: row.selected = value.toBool(); break;
-    default: break;   // the path and the names taken from it never change
+    default: break;
     }
 }
 
@@ -213,7 +213,8 @@ void FileTable::setValues(int index, const QVariantMap &values)
     QVector<int> roles;
     for (auto it = values.begin(); it != values.end(); ++it) {
         const int role = roleOf(it.key());
-        if (role == 0 || fieldOf(row, role) == it.value())
+        // The path and the names taken from it never change.
+        if (role < StateRole || fieldOf(row, role) == it.value())
             continue;
         setField(row, role, it.value());
         roles << role;

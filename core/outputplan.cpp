@@ -11,6 +11,10 @@ namespace {
 // Paths are compared as the converter writes them: absolute, without "." or "..".
 QString normalised(const QString &path)
 {
+    // An absolute path (every path of the window) needs no look at the current folder;
+    // this runs for each of many thousands of files before a batch.
+    if (path.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(path);
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
