@@ -26,7 +26,8 @@ enum Role {
     RequeuedRole,
     InBatchRole,
     SelectedRole,
-    LastRole = SelectedRole
+    WeightRole,
+    LastRole = WeightRole
 };
 
 const QHash<int, QByteArray> &names()
@@ -37,7 +38,8 @@ const QHash<int, QByteArray> &names()
         {FormatErrorRole, "formatError"}, {DurationRole, "duration"}, {ReasonRole, "reason"},
         {OutputPathRole, "outputPath"}, {ClippedRole, "clipped"}, {DitheredRole, "dithered"},
         {WarningsRole, "warnings"}, {WrittenRole, "written"},     {DoneWithRole, "doneWith"},
-        {RequeuedRole, "requeued"}, {InBatchRole, "inBatch"},     {SelectedRole, "selected"}};
+        {RequeuedRole, "requeued"}, {InBatchRole, "inBatch"},     {SelectedRole, "selected"},
+        {WeightRole, "weight"}};
     return map;
 }
 
@@ -73,6 +75,7 @@ QVariant fieldOf(const FileTableRow &row, int role)
     case RequeuedRole: return row.requeued;
     case InBatchRole: return row.inBatch;
     case SelectedRole: return row.selected;
+    case WeightRole: return row.weight;
     default: return {};
     }
 }
@@ -112,6 +115,27 @@ void resetOutcome(FileTableRow &row)
 }
 
 } // namespace
+
+QVector<double> batchWeights(const QVector<double> &durations)
+{
+    int known = 0;
+    double sum = 0;
+    for (double d : durations) {
+        if (d >= 0) {
+            ++known;
+            sum += d;
+        }
+    }
+    const bool anyLength = known > 0 && sum > 0;
+    const double mean = anyLength ? sum / known : 1;
+    QVector<double> weights;
+    weights.reserve(durations.size());
+    for (double d : durations) {
+        // A silent instant still takes its turn: never weigh a file nothing.
+        weights << (anyLength ? (d >= 0 ? std::max(d, mean * 1e-3) : mean) : 1.0);
+    }
+    return weights;
+}
 
 FileTable::FileTable(QObject *parent) : QAbstractListModel(parent)
 {
@@ -365,23 +389,31 @@ void FileTable::requeueFor(const QString &key, const QString &reason)
     rowsChanged(first, last, {StateRole, RequeuedRole, ReasonRole});
 }
 
-QVariantList FileTable::beginBatch(const QStringList &paths, const QStringList &skippedPaths,
-                                   const QStringList &skippedReasons)
+double FileTable::beginBatch(const QStringList &paths, const QStringList &skippedPaths,
+                             const QStringList &skippedReasons)
 {
-    for (FileTableRow &row : rows)
+    for (FileTableRow &row : rows) {
         row.inBatch = false;
-    QVariantList durations;
+        row.weight = 0;
+    }
+    QVector<int> batchRows;
+    QVector<double> durations;
     for (const QString &path : paths) {
         const int i = indexOf(path);
-        if (i < 0) {
-            durations << -1.0;
+        if (i < 0)
             continue;
-        }
         FileTableRow &row = rows[static_cast<size_t>(i)];
         row.state = QStringLiteral("queued");
         row.inBatch = true;
         resetOutcome(row);
+        batchRows << i;
         durations << row.duration;
+    }
+    const QVector<double> weights = batchWeights(durations);
+    double total = 0;
+    for (int k = 0; k < batchRows.size(); ++k) {
+        rows[static_cast<size_t>(batchRows[k])].weight = weights[k];
+        total += weights[k];
     }
     for (int k = 0; k < skippedPaths.size(); ++k) {
         const int i = indexOf(skippedPaths[k]);
@@ -394,7 +426,7 @@ QVariantList FileTable::beginBatch(const QStringList &paths, const QStringList &
     }
     recount();
     rowsChanged(0, count() - 1);
-    return durations;
+    return total;
 }
 
 void FileTable::endBatch()

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QVariantMap>
+#include <QVector>
 
 #include <vector>
 
@@ -28,7 +29,13 @@ struct FileTableRow
     bool requeued = false;
     bool inBatch = false;
     bool selected = false;
+    double weight = 0;  // its share of the running batch's progress
 };
+
+// The weight of each file of a batch in its progress: its duration in seconds; a file
+// whose duration is unknown (negative) weighs as the mean of the known ones, an empty one
+// a thousandth of that mean, and when no file has a duration, every file weighs one.
+QVector<double> batchWeights(const QVector<double> &durations);
 
 // The window's list of files: one row per input path, found by its path, with the counts
 // the window shows kept up to date as rows change. The operations that touch many rows at
@@ -89,10 +96,10 @@ public:
     // are done again when their settings come back.
     Q_INVOKABLE void requeueFor(const QString &key, const QString &reason);
 
-    // A batch starts over `paths` (queued, in the batch, their last outcome cleared) and
-    // leaves out `skippedPaths` (skipped, with the reason of the same index); no other row
-    // is in it. Answers the durations of `paths` in seconds (-1 when unknown).
-    Q_INVOKABLE QVariantList beginBatch(const QStringList &paths, const QStringList &skippedPaths,
+    // A batch starts over `paths` (queued, in the batch, their last outcome cleared, each
+    // weighed by batchWeights) and leaves out `skippedPaths` (skipped, with the reason of
+    // the same index); no other row is in it. Answers the batch's total weight.
+    Q_INVOKABLE double beginBatch(const QStringList &paths, const QStringList &skippedPaths,
                                         const QStringList &skippedReasons);
     // The batch has ended: its rows that never got an outcome wait again.
     Q_INVOKABLE void endBatch();

@@ -25,12 +25,12 @@ QtObject {
     property int warnedCount: 0
     property var warnedPaths: ({})
 
-    // path -> weight of the file in the overall progress, for the files of the batch.
-    property var weights: ({})
     property real totalWeight: 0
     property real finishedWeight: 0
-    // path -> fraction, for the files being converted now. A Map, whose entries come and
-    // go cheaply: an object that thousands of keys passed through is slow to walk.
+    // path -> { fraction, weight }, for the files being converted now; each file weighs
+    // in the overall progress as the table weighed it when the batch began. A Map, whose
+    // entries come and go cheaply: an object that thousands of keys passed through is
+    // slow to walk.
     property var runningFractions: new Map()
 
     // Marks the rows that a new batch converts; the skipped ones say why they wait
@@ -52,14 +52,7 @@ QtObject {
             skippedPaths.push(skipped[j].path);
             reasons.push(skipped[j].reason);
         }
-        var durations = files.model.beginBatch(paths, skippedPaths, reasons);
-        var w = Logic.batchWeights(durations), byPath = {}, sum = 0;
-        for (var k = 0; k < paths.length; ++k) {
-            byPath[paths[k]] = w[k];
-            sum += w[k];
-        }
-        weights = byPath;
-        totalWeight = sum;
+        totalWeight = files.model.beginBatch(paths, skippedPaths, reasons);
         finishedWeight = 0;
     }
 
@@ -68,7 +61,7 @@ QtObject {
         if (i < 0 || !isRunningState(files.model.value(i, "state")))
             return;
         files.model.setValues(i, { state: "converting", progress: 0 });
-        runningFractions.set(path, 0);
+        runningFractions.set(path, { fraction: 0, weight: files.model.value(i, "weight") });
         currentName = files.model.value(i, "name");
         updateOverall();
     }
@@ -78,7 +71,9 @@ QtObject {
         if (i < 0 || files.model.value(i, "state") !== "converting")
             return;
         files.model.setProperty(i, "progress", fraction);
-        runningFractions.set(path, fraction);
+        var running = runningFractions.get(path);
+        if (running)
+            running.fraction = fraction;
         updateOverall();
     }
 
@@ -114,7 +109,7 @@ QtObject {
         files.model.setValues(i, change);
         runningFractions.delete(path);
         finishedCount += 1;
-        finishedWeight += weights[path] || 0;
+        finishedWeight += files.model.value(i, "weight");
         var c = counts;
         c[state === "done" ? "converted" : state] += 1;
         counts = c;
@@ -157,9 +152,9 @@ QtObject {
 
     function updateOverall() {
         var fractions = [], w = [];
-        runningFractions.forEach(function (fraction, path) {
-            fractions.push(fraction);
-            w.push(weights[path] || 0);
+        runningFractions.forEach(function (running) {
+            fractions.push(running.fraction);
+            w.push(running.weight);
         });
         runningCount = fractions.length;
         overallProgress = Logic.overallFraction(totalWeight, finishedWeight, fractions, w);

@@ -241,23 +241,3 @@ function overallFraction(total, finished, runningFractions, weights) {
     return Math.min(1, sum / total);
 }
 
-// The weight of each file of a batch in its progress: its duration in seconds; a file
-// whose duration is unknown (negative) weighs as the mean of the known ones, and when none
-// is known, every file weighs one.
-function batchWeights(durations) {
-    var known = 0, sum = 0;
-    for (var i = 0; i < durations.length; ++i) {
-        if (durations[i] >= 0) {
-            known += 1;
-            sum += durations[i];
-        }
-    }
-    var mean = known > 0 && sum > 0 ? sum / known : 1;
-    var weights = [];
-    for (var j = 0; j < durations.length; ++j) {
-        var d = durations[j];
-        // A silent instant still takes its turn: never weigh a file nothing.
-        weights.push(known > 0 && sum > 0 ? (d >= 0 ? Math.max(d, mean * 1e-3) : mean) : 1);
-    }
-    return weights;
-}

@@ -164,9 +164,11 @@ private slots:
         table.addMany(paths(4));
         table.setValues(0, {{"duration", 12.5}, {"state", "failed"}, {"reason", "bad header"}, {"clipped", 3}});
         table.setValues(3, {{"inBatch", true}, {"state", "cancelled"}});
-        const QVariantList durations = table.beginBatch({"/music/f0.wav", "/music/f1.wav", "/music/gone.wav"},
-                                                        {"/music/f2.wav"}, {"the output exists"});
-        QCOMPARE(durations, QVariantList({12.5, -1.0, -1.0}));
+        // f1's duration is unknown: it weighs as the mean of the known ones.
+        const double total = table.beginBatch({"/music/f0.wav", "/music/f1.wav", "/music/gone.wav"},
+                                              {"/music/f2.wav"}, {"the output exists"});
+        QCOMPARE(total, 25.0);
+        QCOMPARE(column(table, "weight"), QStringList({"12.5", "12.5", "0", "0"}));
         QCOMPARE(column(table, "state"), QStringList({"queued", "queued", "skipped", "cancelled"}));
         QCOMPARE(column(table, "inBatch"), QStringList({"true", "true", "false", "false"}));
         QCOMPARE(column(table, "reason"), QStringList({"", "", "the output exists", ""}));
@@ -180,6 +182,25 @@ private slots:
         QCOMPARE(table.pathsInState("queued"), QStringList({"/music/f1.wav"}));
         QCOMPARE(table.pendingPaths(), QStringList({"/music/f1.wav", "/music/f2.wav", "/music/f3.wav"}));
         QCOMPARE(table.firstIndexOf("skipped"), 2);
+    }
+
+    void weighsFilesByDuration_data()
+    {
+        QTest::addColumn<QVector<double>>("durations");
+        QTest::addColumn<QVector<double>>("weights");
+        QTest::newRow("known durations weigh as themselves") << QVector<double>{60, 5400} << QVector<double>{60, 5400};
+        QTest::newRow("unknown weighs as the mean of the known")
+            << QVector<double>{100, -1, 300} << QVector<double>{100, 200, 300};
+        QTest::newRow("nothing known: all weigh one") << QVector<double>{-1, -1} << QVector<double>{1, 1};
+        QTest::newRow("all silent instants: all weigh one") << QVector<double>{0, 0} << QVector<double>{1, 1};
+        QTest::newRow("an empty file still weighs a little") << QVector<double>{0, 1000} << QVector<double>{0.5, 1000};
+        QTest::newRow("empty batch") << QVector<double>{} << QVector<double>{};
+    }
+    void weighsFilesByDuration()
+    {
+        QFETCH(QVector<double>, durations);
+        QFETCH(QVector<double>, weights);
+        QCOMPARE(batchWeights(durations), weights);
     }
 
     void clearForgetsEveryRow()

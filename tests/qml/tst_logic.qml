@@ -123,20 +123,6 @@ TestCase {
         compare(Logic.folderOf(row.path), row.folder);
     }
 
-    function test_batchWeights_data() {
-        return [
-            { tag: "known durations weigh as themselves", durations: [60, 5400], weights: [60, 5400] },
-            { tag: "unknown weighs as the mean of the known", durations: [100, -1, 300], weights: [100, 200, 300] },
-            { tag: "nothing known: all weigh one", durations: [-1, -1], weights: [1, 1] },
-            { tag: "all silent instants: all weigh one", durations: [0, 0], weights: [1, 1] },
-            { tag: "an empty file still weighs a little", durations: [0, 1000], weights: [0.5, 1000] },
-            { tag: "empty batch", durations: [], weights: [] }
-        ];
-    }
-    function test_batchWeights(row) {
-        compare(Logic.batchWeights(row.durations), row.weights);
-    }
-
     function test_weighted_overallFraction() {
         fuzzyCompare(Logic.overallFraction(5520, 60, [0.2], [5400]), (60 + 1080) / 5520, 1e-12);
         compare(Logic.overallFraction(10, 4, [2], [5]), 0.9);
