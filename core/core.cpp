@@ -3,6 +3,7 @@
 #include "audio/openinput.h"
 #include "core/audiofiles.h"
 #include "worker/workerclient.h"
+#include "worker/workerprotocol.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -87,21 +88,60 @@ void Core::slCancel()
 
 void Core::slReadFormat(QString fileName)
 {
-    probePool.start([this, fileName] {
-        if (!prober)
-            prober = factory();
-        AudioFormat format;
-        QString error = unsafeInputReason(fileName);
-        ConvertControl control;
-        control.cancel = &closing;
-        const bool ok = error.isEmpty()
-                        && prober->probe(QFileInfo(fileName).absoluteFilePath(), &format, &error, control);
-        if (ok)
-            error.clear();
-        else if (error.isEmpty())
-            error = QStringLiteral("Not an audio file that can be read.");
-        emit sgFormatRead(fileName, ok ? format.toMap() : QVariantMap(), error);
-    });
+    QMutexLocker locker(&probeMutex);
+    probeQueue << fileName;
+    if (probeDraining)
+        return;
+    probeDraining = true;
+    probePool.start([this] { drainProbeQueue(); });
+}
+
+void Core::drainProbeQueue()
+{
+    for (;;) {
+        QStringList batch;
+        {
+            QMutexLocker locker(&probeMutex);
+            if (probeQueue.isEmpty() || closing) {
+                probeQueue.clear();
+                probeDraining = false;
+                return;
+            }
+            batch = probeQueue.mid(0, kMaxProbeBatchFiles);
+            probeQueue.erase(probeQueue.begin(), probeQueue.begin() + batch.size());
+        }
+        readFormats(batch);
+    }
+}
+
+void Core::readFormats(const QStringList &fileNames)
+{
+    if (!prober)
+        prober = factory();
+    // Unsafe names are refused here, before anything reads them.
+    QVector<QString> errors(fileNames.size());
+    QStringList paths;
+    for (int i = 0; i < fileNames.size(); ++i) {
+        errors[i] = unsafeInputReason(fileNames.at(i));
+        if (errors[i].isEmpty())
+            paths << QFileInfo(fileNames.at(i)).absoluteFilePath();
+    }
+    ConvertControl control;
+    control.cancel = &closing;
+    const QVector<ProbeResult> results = paths.isEmpty() ? QVector<ProbeResult>() : prober->probeMany(paths, control);
+    int next = 0;
+    for (int i = 0; i < fileNames.size(); ++i) {
+        ProbeResult result;
+        if (errors[i].isEmpty())
+            result = results.value(next++);
+        else
+            result.error = errors[i];
+        if (result.ok)
+            result.error.clear();
+        else if (result.error.isEmpty())
+            result.error = QStringLiteral("Not an audio file that can be read.");
+        emit sgFormatRead(fileNames.at(i), result.ok ? result.format.toMap() : QVariantMap(), result.error);
+    }
 }
 
 void Core::slListFolder(QString folder)

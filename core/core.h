@@ -2,6 +2,7 @@
 
 #include "core/batchrunner.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
@@ -34,6 +35,8 @@ public slots:
     void slConvertFields(QStringList fields);
     // Stops the running batch at once and every queued one; their files are reported cancelled.
     void slCancel();
+    // Queues the file; the probe thread reads the headers of all files queued by then in
+    // one batch and answers each with sgFormatRead, in the order they were asked for.
     void slReadFormat(QString fileName);
     void slListFolder(QString folder);
 
@@ -55,11 +58,17 @@ signals:
 
 private:
     void enqueue(const QStringList &fields);
+    // The probe thread's loop: takes batches from probeQueue until it is empty.
+    void drainProbeQueue();
+    void readFormats(const QStringList &fileNames);
 
     ConverterFactory factory;
     BatchRunner runner;                      // used on batchPool's one thread only
     std::unique_ptr<FileConverter> prober;   // used on probePool's one thread only
     std::vector<std::shared_ptr<std::atomic_bool>> cancelFlags;   // GUI thread only
+    QMutex probeMutex;                       // guards probeQueue and probeDraining
+    QStringList probeQueue;
+    bool probeDraining = false;
     std::atomic_bool closing{false};
     QThreadPool batchPool;
     QThreadPool probePool;
