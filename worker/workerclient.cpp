@@ -334,6 +334,13 @@ QVector<ProbeResult> WorkerClient::probeMany(const QStringList &paths, const Con
     results.reserve(paths.size());
     int start = 0;
     while (start < paths.size()) {
+        if (control.cancelled()) {
+            // No worker is started again for files nobody waits for any more.
+            ProbeResult cancelled;
+            cancelled.error = QStringLiteral("The file's header was not read: reading was cancelled.");
+            results.insert(results.size(), paths.size() - start, cancelled);
+            break;
+        }
         int end = start;
         qint64 bytes = 0;
         while (end < paths.size() && end - start < kMaxProbeBatchFiles) {
