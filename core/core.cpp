@@ -19,10 +19,10 @@ Core::Core(QObject *parent)
 Core::Core(ConverterFactory factory, int parallelism, QObject *parent)
     : QObject(parent), factory(factory), runner(factory, parallelism)
 {
-    // One thread each: batches run strictly one after another in arrival order, and the
-    // prober converts nothing while it reads headers.
+    // One thread: batches run strictly one after another in arrival order. The probers
+    // are workers of their own, so conversions keep theirs while headers are read.
     batchPool.setMaxThreadCount(1);
-    probePool.setMaxThreadCount(1);
+    probePool.setMaxThreadCount(kProbeThreads);
     listPool.setMaxThreadCount(1);
     qRegisterMetaType<FileOutcome>();
     // The runner reports from its threads; these connections queue its signals to this
@@ -44,8 +44,9 @@ Core::~Core()
     probePool.clear();
     probePool.waitForDone();
     listPool.waitForDone();
-    // The prober and the runner's converters end their worker processes as they go.
-    prober.reset();
+    // The probers and the runner's converters end their worker processes as they go.
+    for (auto &prober : probers)
+        prober.reset();
 }
 
 ConverterFactory Core::workerFactory(const QString &workerPath, int stallTimeoutMs)
@@ -90,34 +91,42 @@ void Core::slReadFormat(QString fileName)
 {
     QMutexLocker locker(&probeMutex);
     probeQueue << fileName;
-    if (probeDraining)
-        return;
-    probeDraining = true;
-    probePool.start([this] { drainProbeQueue(); });
+    // A second thread only once the queue holds more than a batch for the first.
+    for (int slot = 0; slot < kProbeThreads; ++slot) {
+        if (!proberBusy[slot]) {
+            proberBusy[slot] = true;
+            probePool.start([this, slot] { drainProbeQueue(slot); });
+            return;
+        }
+        if (probeQueue.size() <= kMaxProbeBatchFiles)
+            return;
+    }
 }
 
-void Core::drainProbeQueue()
+void Core::drainProbeQueue(int slot)
 {
+    if (!probers[slot])
+        probers[slot] = factory();
     for (;;) {
         QStringList batch;
+        quint64 ticket = 0;
         {
             QMutexLocker locker(&probeMutex);
             if (probeQueue.isEmpty() || closing) {
                 probeQueue.clear();
-                probeDraining = false;
+                proberBusy[slot] = false;
                 return;
             }
             batch = probeQueue.mid(0, kMaxProbeBatchFiles);
             probeQueue.erase(probeQueue.begin(), probeQueue.begin() + batch.size());
+            ticket = batchesTaken++;
         }
-        readFormats(batch);
+        readFormats(*probers[slot], batch, ticket);
     }
 }
 
-void Core::readFormats(const QStringList &fileNames)
+void Core::readFormats(FileConverter &prober, const QStringList &fileNames, quint64 ticket)
 {
-    if (!prober)
-        prober = factory();
     // Unsafe names are refused here, before anything reads them.
     QVector<QString> errors(fileNames.size());
     QStringList paths;
@@ -128,7 +137,14 @@ void Core::readFormats(const QStringList &fileNames)
     }
     ConvertControl control;
     control.cancel = &closing;
-    const QVector<ProbeResult> results = paths.isEmpty() ? QVector<ProbeResult>() : prober->probeMany(paths, control);
+    const QVector<ProbeResult> results = paths.isEmpty() ? QVector<ProbeResult>() : prober.probeMany(paths, control);
+    {
+        // The batch taken before this one answers first. Only the holder of the turn
+        // emits, so it does without the lock (a listener may ask for more formats).
+        QMutexLocker locker(&probeMutex);
+        while (batchesAnswered != ticket)
+            probeTurn.wait(&probeMutex);
+    }
     int next = 0;
     for (int i = 0; i < fileNames.size(); ++i) {
         ProbeResult result;
@@ -142,6 +158,9 @@ void Core::readFormats(const QStringList &fileNames)
             result.error = QStringLiteral("Not an audio file that can be read.");
         emit sgFormatRead(fileNames.at(i), result.ok ? result.format.toMap() : QVariantMap(), result.error);
     }
+    QMutexLocker locker(&probeMutex);
+    ++batchesAnswered;
+    probeTurn.wakeAll();
 }
 
 void Core::slListFolder(QString folder)

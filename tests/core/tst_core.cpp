@@ -39,22 +39,40 @@ public:
     QStringList reasons;
 };
 
+// What the probers of one test were handed, batch by batch, and how many probed at once.
+struct ProbeLog
+{
+    QMutex mutex;
+    QVector<QStringList> batches;
+    int active = 0;
+    int maxActive = 0;
+};
+
 // A prober that reads each file's "format" from its name ("<rate>.wav" has that rate) and
-// logs the batches it was handed; its first batch takes a while, so that more requests
-// queue up meanwhile.
+// logs the batches it was handed; the first batch takes a while, so that more requests
+// queue up meanwhile and a later batch is done first.
 class NamedRateProber : public ScriptedConverter
 {
     Q_OBJECT
 public:
-    NamedRateProber(std::shared_ptr<ConverterLog> log, std::shared_ptr<QVector<QStringList>> batches)
-        : ScriptedConverter(std::move(log)), batches(std::move(batches)) {}
+    NamedRateProber(std::shared_ptr<ConverterLog> log, std::shared_ptr<ProbeLog> probes)
+        : ScriptedConverter(std::move(log)), probes(std::move(probes)) {}
 
     QVector<ProbeResult> probeMany(const QStringList &paths, const ConvertControl &control) override
     {
-        if (batches->isEmpty())
-            QThread::msleep(100);
-        batches->append(paths);
-        return FileConverter::probeMany(paths, control);
+        bool first = false;
+        {
+            QMutexLocker locker(&probes->mutex);
+            first = probes->batches.isEmpty();
+            probes->batches.append(paths);
+            probes->maxActive = std::max(probes->maxActive, ++probes->active);
+        }
+        if (first)
+            QThread::msleep(300);
+        const QVector<ProbeResult> results = FileConverter::probeMany(paths, control);
+        QMutexLocker locker(&probes->mutex);
+        --probes->active;
+        return results;
     }
     bool probe(const QString &path, AudioFormat *format, QString *error, const ConvertControl &) override
     {
@@ -64,7 +82,7 @@ public:
     }
 
 private:
-    std::shared_ptr<QVector<QStringList>> batches;
+    std::shared_ptr<ProbeLog> probes;
 };
 
 } // namespace
@@ -190,14 +208,15 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath("pwned")));
     }
 
-    // Requests that pile up while a batch is probed go to the prober together, at most
-    // kMaxProbeBatchFiles at a time; each file still gets its own answer, in request order,
-    // and an unsafe name is answered without reaching the prober.
+    // Requests that pile up while a batch is probed go to the probers together, at most
+    // kMaxProbeBatchFiles at a time, two batches at once; each file still gets its own
+    // answer, in request order even when a later batch is done first, and an unsafe name
+    // is answered without reaching a prober.
     void formatsAreReadInBatchesInRequestOrder()
     {
-        auto batches = std::make_shared<QVector<QStringList>>();
+        auto probes = std::make_shared<ProbeLog>();
         auto log = std::make_shared<ConverterLog>();
-        Core core([log, batches] { return std::make_unique<NamedRateProber>(log, batches); }, 1);
+        Core core([log, probes] { return std::make_unique<NamedRateProber>(log, probes); }, 1);
         QSignalSpy read(&core, &Core::sgFormatRead);
         QStringList asked;
         for (int i = 1; i <= 600; ++i) {
@@ -219,14 +238,16 @@ private slots:
                 QCOMPARE(read.at(i).at(2).toString(), QString());
             }
         }
+        QMutexLocker locker(&probes->mutex);
         QStringList probed;
-        for (const QStringList &batch : *batches) {
+        for (const QStringList &batch : probes->batches) {
             QVERIFY(batch.size() <= kMaxProbeBatchFiles);
             probed << batch;
         }
         QCOMPARE(probed.size(), 600);
         QVERIFY(!probed.join('\n').contains('|'));
-        QVERIFY2(batches->size() <= 5, qPrintable(QString::number(batches->size())));
+        QVERIFY2(probes->batches.size() <= 6, qPrintable(QString::number(probes->batches.size())));
+        QCOMPARE(probes->maxActive, 2);
         QVERIFY(!QFileInfo::exists(dir.filePath("pwned")));
     }
 
