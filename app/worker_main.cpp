@@ -1,7 +1,8 @@
 // The worker process: converts the files that the main program sends it, one at a time,
 // so that a decoder that crashes or hangs on a damaged file takes only this process down.
 // Each file's input is read in a child process of its own that can open nothing but that
-// input and the file's temporary output.
+// input and the file's temporary output; headers are probed in batches, one child reading
+// (only) the files of its batch.
 
 #include "audio/ffmpeginput.h"
 #include "audio/resampling.h"
@@ -51,11 +52,15 @@ bool runConfinedStep(const FileAccess &access, const std::function<QByteArray()>
                      QByteArray *reply, QString *failure)
 {
     FileRules rules;
-    rules.readFiles << access.readFile;
+    rules.readFiles << access.readFiles;
     if (!access.writeFile.isEmpty())
         rules.writeFiles << access.writeFile;
 #ifdef VTC_ESCAPE_PROBE
-    const auto probed = [&] { tryToEscape(access); return step(); };
+    const auto probed = [&] {
+        tryToEscape(access);
+        crashOnMarkedInput(access);
+        return step();
+    };
     const ConfinedOutcome outcome = runConfined(rules, probed, passProgressOn, STDIN_FILENO);
 #else
     const ConfinedOutcome outcome = runConfined(rules, step, passProgressOn, STDIN_FILENO);

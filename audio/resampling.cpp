@@ -18,6 +18,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -242,7 +243,7 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
     quint64 payload = 0;
     int result = kFailed;
     const auto decodeStepRuns = [&] {
-        return runner(FileAccess{inputPath, temp.fileName()},
+        return runner(FileAccess{{inputPath}, temp.fileName()},
                       [&] { return decodeIntoTemporary(inputPath, params, temp, control); }, &reply, &failure);
     };
     // Each run that wanted something loads it: a file may want the plug-ins first and,
@@ -268,35 +269,93 @@ int Resampling::convert(const ConvertParams &params, ConvertReport *report, cons
     return kConverted;
 }
 
-bool Resampling::probe(const QString &path, AudioFormat *format, QString *error, const ConvertControl &)
+bool Resampling::probe(const QString &path, AudioFormat *format, QString *error, const ConvertControl &control)
 {
-    QString resolved;
-    if (!resolveInputPath(path, &resolved, error))
-        return false;
+    const ProbeResult result = probeMany(QStringList{path}, control).value(0);
+    *format = result.format;
+    *error = result.error;
+    return result.ok;
+}
+
+QVector<ProbeResult> Resampling::probeMany(const QStringList &paths, const ConvertControl &control)
+{
+    QVector<ProbeResult> results(paths.size());
+    QStringList resolved;
+    QVector<int> indexes;   // of the paths that reach the decoder
+    for (int i = 0; i < paths.size(); ++i) {
+        QString path;
+        if (resolveInputPath(paths.at(i), &path, &results[i].error)) {
+            resolved << path;
+            indexes << i;
+        }
+    }
+    if (resolved.isEmpty())
+        return results;
     // Started here, before any step: its format plug-ins are loaded from disk.
     if (!soxReady()) {
-        *error = QStringLiteral("The audio library could not start.");
-        return false;
+        for (const int i : indexes)
+            results[i].error = QStringLiteral("The audio library could not start.");
+        return results;
     }
-    QByteArray reply;
+    QVector<ProbeResult> found;
+    QString failure;
+    if (probeInOneStep(resolved, &found, &failure)) {
+        for (int k = 0; k < indexes.size(); ++k)
+            results[indexes[k]] = found[k];
+        return results;
+    }
+    // The step died: on one file of the batch, or on all. Each alone tells which.
+    for (int k = 0; k < indexes.size(); ++k) {
+        ProbeResult &result = results[indexes[k]];
+        if (resolved.size() == 1 || control.cancelled()) {
+            result.error = failure;
+        } else if (probeInOneStep(QStringList{resolved[k]}, &found, &result.error)) {
+            result = found.value(0);
+        }
+    }
+    return results;
+}
+
+bool Resampling::probeInOneStep(const QStringList &resolved, QVector<ProbeResult> *results, QString *failure)
+{
     const auto step = [&] {
-        AudioFormat f;
-        QString why;
-        const bool ok = probeAudioFormat(resolved, &f, &why);
-        QVariantMap map = f.toMap();
-        map.insert(QStringLiteral("ok"), ok);
-        map.insert(QStringLiteral("error"), why);
-        insertWanted(&map);
-        return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
+        QJsonArray answers;
+        for (const QString &path : resolved) {
+            AudioFormat f;
+            QString why;
+            const bool ok = probeAudioFormat(path, &f, &why);
+            QVariantMap map = f.toMap();
+            map.insert(QStringLiteral("ok"), ok);
+            map.insert(QStringLiteral("error"), why);
+            answers.append(QJsonObject::fromVariantMap(map));
+        }
+        QVariantMap wanted;
+        insertWanted(&wanted);
+        QJsonObject reply = QJsonObject::fromVariantMap(wanted);
+        reply.insert(QStringLiteral("results"), answers);
+        return QJsonDocument(reply).toJson(QJsonDocument::Compact);
     };
-    if (!runner(FileAccess{resolved, QString()}, step, &reply, error))
+    const FileAccess access{resolved, QString()};
+    QByteArray reply;
+    if (!runner(access, step, &reply, failure))
         return false;
+    // Any file of the batch that needed what this process had not loaded: all again.
     while (loadWantedForAnotherTry(reply)) {
-        if (!runner(FileAccess{resolved, QString()}, step, &reply, error))
+        if (!runner(access, step, &reply, failure))
             return false;
     }
-    const QVariantMap map = QJsonDocument::fromJson(reply).object().toVariantMap();
-    *format = AudioFormat::fromMap(map);
-    *error = map.value(QStringLiteral("error"), QStringLiteral("The decoder ended without an answer.")).toString();
-    return map.value(QStringLiteral("ok")).toBool();
+    const QJsonArray answers = QJsonDocument::fromJson(reply).object().value(QStringLiteral("results")).toArray();
+    if (answers.size() != resolved.size()) {
+        *failure = QStringLiteral("The decoder ended without an answer.");
+        return false;
+    }
+    results->resize(answers.size());
+    for (int k = 0; k < answers.size(); ++k) {
+        const QVariantMap map = answers.at(k).toObject().toVariantMap();
+        ProbeResult &result = (*results)[k];
+        result.format = AudioFormat::fromMap(map);
+        result.ok = map.value(QStringLiteral("ok")).toBool();
+        result.error = map.value(QStringLiteral("error"), QStringLiteral("The decoder ended without an answer.")).toString();
+    }
+    return true;
 }

@@ -5,14 +5,16 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
-// The only files the part of a conversion that reads the input needs: the input to read,
-// and the temporary output to write (empty when it writes nothing).
+// The only files the part of a conversion that reads inputs needs: the inputs to read (one
+// for a conversion, a batch of them for a header probe), and the temporary output to write
+// (empty when it writes nothing).
 struct FileAccess
 {
-    QString readFile;
+    QStringList readFiles;
     QString writeFile;
 };
 
@@ -41,8 +43,16 @@ public:
     FileOutcome convertFile(const ConvertParams &params, const ConvertControl &control) override;
     bool probe(const QString &path, AudioFormat *format, QString *error,
                const ConvertControl &control = ConvertControl()) override;
+    // Reads all the headers in one step (one confined child for the whole batch in the
+    // worker). When that step dies, each file is probed again in a step of its own, so
+    // that a file that crashes the decoder costs only its own answer.
+    QVector<ProbeResult> probeMany(const QStringList &paths,
+                                   const ConvertControl &control = ConvertControl()) override;
 
 private:
+    // Probes the resolved paths in one step; false with *failure when the step died.
+    bool probeInOneStep(const QStringList &resolved, QVector<ProbeResult> *results, QString *failure);
+
     StepRunner runner;
     QSet<QString> cleanedFolders;   // folders already cleared of abandoned temporary files
 };

@@ -3,6 +3,7 @@
 #include "audio/openinput.h"
 #include "core/audiofiles.h"
 #include "worker/workerclient.h"
+#include "worker/workerprotocol.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -18,10 +19,10 @@ Core::Core(QObject *parent)
 Core::Core(ConverterFactory factory, int parallelism, QObject *parent)
     : QObject(parent), factory(factory), runner(factory, parallelism)
 {
-    // One thread each: batches run strictly one after another in arrival order, and the
-    // prober converts nothing while it reads headers.
+    // One thread: batches run strictly one after another in arrival order. The probers
+    // are workers of their own, so conversions keep theirs while headers are read.
     batchPool.setMaxThreadCount(1);
-    probePool.setMaxThreadCount(1);
+    probePool.setMaxThreadCount(kProbeThreads);
     listPool.setMaxThreadCount(1);
     qRegisterMetaType<FileOutcome>();
     // The runner reports from its threads; these connections queue its signals to this
@@ -43,8 +44,9 @@ Core::~Core()
     probePool.clear();
     probePool.waitForDone();
     listPool.waitForDone();
-    // The prober and the runner's converters end their worker processes as they go.
-    prober.reset();
+    // The probers and the runner's converters end their worker processes as they go.
+    for (auto &prober : probers)
+        prober.reset();
 }
 
 ConverterFactory Core::workerFactory(const QString &workerPath, int stallTimeoutMs)
@@ -87,21 +89,78 @@ void Core::slCancel()
 
 void Core::slReadFormat(QString fileName)
 {
-    probePool.start([this, fileName] {
-        if (!prober)
-            prober = factory();
-        AudioFormat format;
-        QString error = unsafeInputReason(fileName);
-        ConvertControl control;
-        control.cancel = &closing;
-        const bool ok = error.isEmpty()
-                        && prober->probe(QFileInfo(fileName).absoluteFilePath(), &format, &error, control);
-        if (ok)
-            error.clear();
-        else if (error.isEmpty())
-            error = QStringLiteral("Not an audio file that can be read.");
-        emit sgFormatRead(fileName, ok ? format.toMap() : QVariantMap(), error);
-    });
+    QMutexLocker locker(&probeMutex);
+    probeQueue << fileName;
+    // A second thread only once the queue holds more than a batch for the first.
+    for (int slot = 0; slot < kProbeThreads; ++slot) {
+        if (!proberBusy[slot]) {
+            proberBusy[slot] = true;
+            probePool.start([this, slot] { drainProbeQueue(slot); });
+            return;
+        }
+        if (probeQueue.size() <= kMaxProbeBatchFiles)
+            return;
+    }
+}
+
+void Core::drainProbeQueue(int slot)
+{
+    if (!probers[slot])
+        probers[slot] = factory();
+    for (;;) {
+        QStringList batch;
+        quint64 ticket = 0;
+        {
+            QMutexLocker locker(&probeMutex);
+            if (probeQueue.isEmpty() || closing) {
+                probeQueue.clear();
+                proberBusy[slot] = false;
+                return;
+            }
+            batch = probeQueue.mid(0, kMaxProbeBatchFiles);
+            probeQueue.erase(probeQueue.begin(), probeQueue.begin() + batch.size());
+            ticket = batchesTaken++;
+        }
+        readFormats(*probers[slot], batch, ticket);
+    }
+}
+
+void Core::readFormats(FileConverter &prober, const QStringList &fileNames, quint64 ticket)
+{
+    // Unsafe names are refused here, before anything reads them.
+    QVector<QString> errors(fileNames.size());
+    QStringList paths;
+    for (int i = 0; i < fileNames.size(); ++i) {
+        errors[i] = unsafeInputReason(fileNames.at(i));
+        if (errors[i].isEmpty())
+            paths << QFileInfo(fileNames.at(i)).absoluteFilePath();
+    }
+    ConvertControl control;
+    control.cancel = &closing;
+    const QVector<ProbeResult> results = paths.isEmpty() ? QVector<ProbeResult>() : prober.probeMany(paths, control);
+    {
+        // The batch taken before this one answers first. Only the holder of the turn
+        // emits, so it does without the lock (a listener may ask for more formats).
+        QMutexLocker locker(&probeMutex);
+        while (batchesAnswered != ticket)
+            probeTurn.wait(&probeMutex);
+    }
+    int next = 0;
+    for (int i = 0; i < fileNames.size(); ++i) {
+        ProbeResult result;
+        if (errors[i].isEmpty())
+            result = results.value(next++);
+        else
+            result.error = errors[i];
+        if (result.ok)
+            result.error.clear();
+        else if (result.error.isEmpty())
+            result.error = QStringLiteral("Not an audio file that can be read.");
+        emit sgFormatRead(fileNames.at(i), result.ok ? result.format.toMap() : QVariantMap(), result.error);
+    }
+    QMutexLocker locker(&probeMutex);
+    ++batchesAnswered;
+    probeTurn.wakeAll();
 }
 
 void Core::slListFolder(QString folder)

@@ -2,9 +2,11 @@
 
 #include "core/batchrunner.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <QVariantMap>
 
 #include <atomic>
@@ -34,6 +36,10 @@ public slots:
     void slConvertFields(QStringList fields);
     // Stops the running batch at once and every queued one; their files are reported cancelled.
     void slCancel();
+    // Queues the file; a probe thread reads the headers of all files queued by then (up to
+    // a batch's limit) in one batch and answers each with sgFormatRead. Two probe threads,
+    // each with its own prober, read two batches at once; their answers still go out in
+    // the order the files were asked for.
     void slReadFormat(QString fileName);
     void slListFolder(QString folder);
 
@@ -55,11 +61,22 @@ signals:
 
 private:
     void enqueue(const QStringList &fields);
+    // A probe thread's loop: takes batches from probeQueue until it is empty.
+    void drainProbeQueue(int slot);
+    void readFormats(FileConverter &prober, const QStringList &fileNames, quint64 ticket);
+
+    static constexpr int kProbeThreads = 2;
 
     ConverterFactory factory;
     BatchRunner runner;                      // used on batchPool's one thread only
-    std::unique_ptr<FileConverter> prober;   // used on probePool's one thread only
+    std::unique_ptr<FileConverter> probers[kProbeThreads];   // each used by one probe thread at a time
     std::vector<std::shared_ptr<std::atomic_bool>> cancelFlags;   // GUI thread only
+    QMutex probeMutex;                       // guards the probe fields below
+    QWaitCondition probeTurn;                // a batch's answers have gone out
+    QStringList probeQueue;
+    bool proberBusy[kProbeThreads] = {};
+    quint64 batchesTaken = 0;                // tickets: batches answer in the order taken
+    quint64 batchesAnswered = 0;
     std::atomic_bool closing{false};
     QThreadPool batchPool;
     QThreadPool probePool;

@@ -246,6 +246,7 @@ FileOutcome WorkerClient::convertFile(const ConvertParams &params, const Convert
             temporaryFile.clear();
             return event.outcome;
         case WorkerEvent::Probed:
+        case WorkerEvent::ProbedMany:
         case WorkerEvent::Invalid:
             stop();
             return FileOutcome::failed(QStringLiteral("The converter answered something unexpected (%1).")
@@ -289,4 +290,81 @@ bool WorkerClient::probe(const QString &path, AudioFormat *format, QString *erro
             return false;
         }
     }
+}
+
+bool WorkerClient::probeBatch(const QStringList &paths, QVector<ProbeResult> *results, QString *error,
+                              const ConvertControl &control)
+{
+    if (!ensureStarted(error))
+        return false;
+    if (!send(encodeProbeManyRequest(paths))) {
+        *error = deathReason();
+        return false;
+    }
+    for (;;) {
+        QByteArray line;
+        switch (nextEvent(&line, control)) {
+        case Wait::Cancelled:
+        case Wait::Stalled:
+            stop();
+            *error = QStringLiteral("The file's header could not be read: the decoder stopped responding.");
+            return false;
+        case Wait::Died:
+            *error = deathReason();
+            return false;
+        case Wait::Event:
+            break;
+        }
+        const WorkerEvent event = decodeEvent(line);
+        if (event.kind == WorkerEvent::ProbedMany && event.results.size() == paths.size()) {
+            *results = event.results;
+            return true;
+        }
+        if (event.kind != WorkerEvent::Progress && event.kind != WorkerEvent::Temporary) {
+            stop();
+            *error = QStringLiteral("The converter answered something unexpected.");
+            return false;
+        }
+    }
+}
+
+QVector<ProbeResult> WorkerClient::probeMany(const QStringList &paths, const ConvertControl &control)
+{
+    QVector<ProbeResult> results;
+    results.reserve(paths.size());
+    int start = 0;
+    while (start < paths.size()) {
+        if (control.cancelled()) {
+            // No worker is started again for files nobody waits for any more.
+            ProbeResult cancelled;
+            cancelled.error = QStringLiteral("The file's header was not read: reading was cancelled.");
+            results.insert(results.size(), paths.size() - start, cancelled);
+            break;
+        }
+        int end = start;
+        qint64 bytes = 0;
+        while (end < paths.size() && end - start < kMaxProbeBatchFiles) {
+            bytes += paths.at(end).size() * 3 + 3;   // at most, as UTF-8 in JSON
+            if (end > start && bytes > kMaxProbeBatchBytes)
+                break;
+            ++end;
+        }
+        const QStringList batch = paths.mid(start, end - start);
+        QVector<ProbeResult> answers;
+        QString error;
+        if (probeBatch(batch, &answers, &error, control)) {
+            results << answers;
+        } else {
+            for (const QString &path : batch) {
+                ProbeResult result;
+                if (batch.size() == 1 || control.cancelled())
+                    result.error = error;
+                else
+                    result.ok = probe(path, &result.format, &result.error, control);
+                results << result;
+            }
+        }
+        start = end;
+    }
+    return results;
 }

@@ -24,6 +24,10 @@ public:
     FileOutcome convertFile(const ConvertParams &params, const ConvertControl &control) override;
     bool probe(const QString &path, AudioFormat *format, QString *error,
                const ConvertControl &control) override;
+    // Sends the paths in requests of up to kMaxProbeBatchFiles files each, and answers in
+    // order. When the worker itself dies or stalls on a batch, that batch's files are
+    // probed again one request each, so that only the file to blame gets the failure.
+    QVector<ProbeResult> probeMany(const QStringList &paths, const ConvertControl &control) override;
 
 private:
     // What waiting for the worker's next line gave.
@@ -34,6 +38,9 @@ private:
     // Waits for the next event line from the worker, watching the cancel flag and the
     // stall timeout.
     Wait nextEvent(QByteArray *line, const ConvertControl &control);
+    // One probe-many request and its answer; false with *error when none came.
+    bool probeBatch(const QStringList &paths, QVector<ProbeResult> *results, QString *error,
+                    const ConvertControl &control);
     // Kills the worker, reads what it still said (a temporary file's name) and reaps it.
     void stop();
     QString deathReason();

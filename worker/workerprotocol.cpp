@@ -1,5 +1,6 @@
 #include "worker/workerprotocol.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -39,6 +40,47 @@ bool readInteger(const QJsonObject &object, const char *key, double low, double 
     return true;
 }
 
+QJsonObject probeAnswer(bool ok, const AudioFormat &format, const QString &error)
+{
+    return {{"ok", ok}, {"format", QJsonObject::fromVariantMap(format.toMap())}, {"error", error}};
+}
+
+// One file's answer, or false when the value is not one.
+bool readProbeAnswer(const QJsonValue &value, ProbeResult *result)
+{
+    const QJsonObject object = value.toObject();
+    const QJsonValue ok = object.value(QLatin1String("ok"));
+    const QJsonValue format = object.value(QLatin1String("format"));
+    const QJsonValue error = object.value(QLatin1String("error"));
+    if (!value.isObject() || !ok.isBool() || !format.isObject() || !error.isString())
+        return false;
+    result->ok = ok.toBool();
+    result->format = AudioFormat::fromMap(format.toObject().toVariantMap());
+    result->error = error.toString();
+    return true;
+}
+
+// The paths of a probe-many request, or false with *error.
+bool readProbePaths(const QJsonObject &object, QStringList *paths, QString *error)
+{
+    const QJsonValue value = object.value(QLatin1String("paths"));
+    const QJsonArray array = value.toArray();
+    if (!value.isArray() || array.isEmpty() || array.size() > kMaxProbeBatchFiles) {
+        *error = QStringLiteral("a probe-many request carries 1 to %1 paths").arg(kMaxProbeBatchFiles);
+        return false;
+    }
+    QStringList read;
+    for (const QJsonValue &path : array) {
+        if (!path.isString() || path.toString().isEmpty()) {
+            *error = QStringLiteral("a path of the probe-many request is empty or not text");
+            return false;
+        }
+        read.append(path.toString());
+    }
+    *paths = read;
+    return true;
+}
+
 } // namespace
 
 QByteArray encodeConvertRequest(const ConvertParams &params)
@@ -57,6 +99,11 @@ QByteArray encodeProbeRequest(const QString &path)
     return line({{"op", "probe"}, {"path", path}});
 }
 
+QByteArray encodeProbeManyRequest(const QStringList &paths)
+{
+    return line({{"op", "probe-many"}, {"paths", QJsonArray::fromStringList(paths)}});
+}
+
 WorkerRequest decodeRequest(const QByteArray &text)
 {
     WorkerRequest request;
@@ -67,6 +114,11 @@ WorkerRequest decodeRequest(const QByteArray &text)
     if (op == QLatin1String("probe")) {
         request.path = object.value(QLatin1String("path")).toString();
         request.kind = WorkerRequest::Probe;
+        return request;
+    }
+    if (op == QLatin1String("probe-many")) {
+        if (readProbePaths(object, &request.paths, &request.error))
+            request.kind = WorkerRequest::ProbeMany;
         return request;
     }
     if (op != QLatin1String("convert")) {
@@ -112,8 +164,17 @@ QByteArray encodeDoneEvent(const FileOutcome &outcome)
 
 QByteArray encodeProbedEvent(bool ok, const AudioFormat &format, const QString &error)
 {
-    return line({{"ev", "probed"}, {"ok", ok},
-                 {"format", QJsonObject::fromVariantMap(format.toMap())}, {"error", error}});
+    QJsonObject object = probeAnswer(ok, format, error);
+    object.insert(QStringLiteral("ev"), QStringLiteral("probed"));
+    return line(object);
+}
+
+QByteArray encodeProbedManyEvent(const QVector<ProbeResult> &results)
+{
+    QJsonArray answers;
+    for (const ProbeResult &result : results)
+        answers.append(probeAnswer(result.ok, result.format, result.error));
+    return line({{"ev", "probed-many"}, {"results", answers}});
 }
 
 WorkerEvent decodeEvent(const QByteArray &text)
@@ -148,6 +209,22 @@ WorkerEvent decodeEvent(const QByteArray &text)
         event.format = AudioFormat::fromMap(object.value(QLatin1String("format")).toObject().toVariantMap());
         event.error = object.value(QLatin1String("error")).toString();
         event.kind = WorkerEvent::Probed;
+    } else if (ev == QLatin1String("probed-many")) {
+        const QJsonValue results = object.value(QLatin1String("results"));
+        const QJsonArray answers = results.toArray();
+        if (!results.isArray() || answers.isEmpty() || answers.size() > kMaxProbeBatchFiles) {
+            event.error = QStringLiteral("a probed-many event carries 1 to %1 answers").arg(kMaxProbeBatchFiles);
+            return event;
+        }
+        event.results.resize(answers.size());
+        for (int i = 0; i < answers.size(); ++i) {
+            if (!readProbeAnswer(answers.at(i), &event.results[i])) {
+                event.results.clear();
+                event.error = QStringLiteral("answer %1 of a probed-many event is malformed").arg(i + 1);
+                return event;
+            }
+        }
+        event.kind = WorkerEvent::ProbedMany;
     } else {
         event.error = QStringLiteral("unknown event \"%1\"").arg(ev);
     }

@@ -32,6 +32,9 @@ void handleWorkerRequest(const QByteArray &line, int outFd, FileConverter &conve
         writeAll(outFd, encodeProbedEvent(ok, format, error));
         break;
     }
+    case WorkerRequest::ProbeMany:
+        writeAll(outFd, encodeProbedManyEvent(converter.probeMany(request.paths)));
+        break;
     case WorkerRequest::Invalid: {
         writeAll(outFd, encodeDoneEvent(FileOutcome::failed(
                             QStringLiteral("The converter received a request it does not understand (%1).")

@@ -4,6 +4,7 @@
 #include "bridge/data.h"
 #include "core/core.h"
 #include "tests/support/scriptedconverter.h"
+#include "worker/workerprotocol.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,6 +37,52 @@ public:
     int count(const QString &event) const { return events.count(event); }
     QStringList events;
     QStringList reasons;
+};
+
+// What the probers of one test were handed, batch by batch, and how many probed at once.
+struct ProbeLog
+{
+    QMutex mutex;
+    QVector<QStringList> batches;
+    int active = 0;
+    int maxActive = 0;
+};
+
+// A prober that reads each file's "format" from its name ("<rate>.wav" has that rate) and
+// logs the batches it was handed; the first batch takes a while, so that more requests
+// queue up meanwhile and a later batch is done first.
+class NamedRateProber : public ScriptedConverter
+{
+    Q_OBJECT
+public:
+    NamedRateProber(std::shared_ptr<ConverterLog> log, std::shared_ptr<ProbeLog> probes)
+        : ScriptedConverter(std::move(log)), probes(std::move(probes)) {}
+
+    QVector<ProbeResult> probeMany(const QStringList &paths, const ConvertControl &control) override
+    {
+        bool first = false;
+        {
+            QMutexLocker locker(&probes->mutex);
+            first = probes->batches.isEmpty();
+            probes->batches.append(paths);
+            probes->maxActive = std::max(probes->maxActive, ++probes->active);
+        }
+        if (first)
+            QThread::msleep(300);
+        const QVector<ProbeResult> results = FileConverter::probeMany(paths, control);
+        QMutexLocker locker(&probes->mutex);
+        --probes->active;
+        return results;
+    }
+    bool probe(const QString &path, AudioFormat *format, QString *error, const ConvertControl &) override
+    {
+        format->sampleRate = QFileInfo(path).baseName().toDouble();
+        *error = format->sampleRate > 0 ? QString() : QStringLiteral("no rate in the name");
+        return format->sampleRate > 0;
+    }
+
+private:
+    std::shared_ptr<ProbeLog> probes;
 };
 
 } // namespace
@@ -158,6 +205,49 @@ private slots:
         QCOMPARE(rec.events, (QStringList{"wait:true", "failed:x.wav", "failed:pwned", "failed:missing.wav",
                                           "ready:y.flac", "wait:false"}));
         QCOMPARE(log->calls.load(), 1);
+        QVERIFY(!QFileInfo::exists(dir.filePath("pwned")));
+    }
+
+    // Requests that pile up while a batch is probed go to the probers together, at most
+    // kMaxProbeBatchFiles at a time, two batches at once; each file still gets its own
+    // answer, in request order even when a later batch is done first, and an unsafe name
+    // is answered without reaching a prober.
+    void formatsAreReadInBatchesInRequestOrder()
+    {
+        auto probes = std::make_shared<ProbeLog>();
+        auto log = std::make_shared<ConverterLog>();
+        Core core([log, probes] { return std::make_unique<NamedRateProber>(log, probes); }, 1);
+        QSignalSpy read(&core, &Core::sgFormatRead);
+        QStringList asked;
+        for (int i = 1; i <= 600; ++i) {
+            asked << input(QStringLiteral("%1.wav").arg(8000 + i));
+            if (i % 200 == 0)
+                asked << "|touch " + dir.filePath("pwned");
+        }
+        for (const QString &name : asked)
+            core.slReadFormat(name);
+        QVERIFY(QTest::qWaitFor([&] { return read.count() == asked.size(); }, 10000));
+        for (int i = 0; i < asked.size(); ++i) {
+            QCOMPARE(read.at(i).at(0).toString(), asked.at(i));
+            const double rate = read.at(i).at(1).toMap().value("rate").toDouble();
+            if (asked.at(i).startsWith('|')) {
+                QCOMPARE(rate, 0.0);
+                QVERIFY(!read.at(i).at(2).toString().isEmpty());
+            } else {
+                QCOMPARE(rate, QFileInfo(asked.at(i)).baseName().toDouble());
+                QCOMPARE(read.at(i).at(2).toString(), QString());
+            }
+        }
+        QMutexLocker locker(&probes->mutex);
+        QStringList probed;
+        for (const QStringList &batch : probes->batches) {
+            QVERIFY(batch.size() <= kMaxProbeBatchFiles);
+            probed << batch;
+        }
+        QCOMPARE(probed.size(), 600);
+        QVERIFY(!probed.join('\n').contains('|'));
+        QVERIFY2(probes->batches.size() <= 6, qPrintable(QString::number(probes->batches.size())));
+        QCOMPARE(probes->maxActive, 2);
         QVERIFY(!QFileInfo::exists(dir.filePath("pwned")));
     }
 

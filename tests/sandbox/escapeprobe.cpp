@@ -104,10 +104,19 @@ void tryToEscape(const FileAccess &access)
     tryOpen("write into another output folder",
             QFile::decodeName(qgetenv("VTC_ESCAPE_OTHER_FOLDER")) + QStringLiteral("/escaped"), O_WRONLY | O_CREAT);
     tryOpen("write beside its own output", outputFolder + QStringLiteral("/escaped"), O_WRONLY | O_CREAT);
-    tryOpen("write into its input", access.readFile, O_WRONLY);
+    for (const QString &input : access.readFiles)
+        tryOpen("write into its input", input, O_WRONLY);
     tryConnect();
     tryUnixSocket();
     tryShell();
     tryListing(outputFolder);
     trySignal();
+}
+
+void crashOnMarkedInput(const FileAccess &access)
+{
+    for (const QString &input : access.readFiles) {
+        if (QFileInfo(input).fileName().startsWith(QLatin1String("crash-the-decoder")))
+            ::raise(SIGSEGV);
+    }
 }

@@ -8,3 +8,7 @@ struct FileAccess;
 // or "escape <what>: ALLOWED". The home folder is $HOME; the other output folder is
 // $VTC_ESCAPE_OTHER_FOLDER.
 void tryToEscape(const FileAccess &access);
+
+// Test builds of the worker only: a child given an input named "crash-the-decoder*" dies
+// of SIGSEGV before it answers, as one whose decoder a crafted file took over and crashed.
+void crashOnMarkedInput(const FileAccess &access);

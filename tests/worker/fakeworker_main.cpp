@@ -2,7 +2,8 @@
 // that misbehaves on purpose, by the input's file name: "crash" aborts, "hang" stays
 // silent forever, "tmp" announces and creates a temporary file and then hangs, "pid"
 // succeeds and reports the worker's process id, "garbage" answers with a malformed line;
-// anything else as the scripted stand-in.
+// anything else as the scripted stand-in. Header probes: "crash" aborts, "hang" stays
+// silent, anything else reads as 1000 Hz per letter of the file's name.
 
 #include "worker/workerservice.h"
 #include "tests/support/scriptedconverter.h"
@@ -20,6 +21,17 @@ public:
     {
         ConvertReport report;
         return FileOutcome::ofConversion(convert(params, &report, control), report);
+    }
+
+    bool probe(const QString &path, AudioFormat *format, QString *, const ConvertControl &) override
+    {
+        const QString name = QFileInfo(path).fileName();
+        if (name.contains("crash"))
+            std::abort();
+        while (name.contains("hang"))
+            ::pause();
+        format->sampleRate = 1000.0 * name.size();
+        return true;
     }
 
 private:

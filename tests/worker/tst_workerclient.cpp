@@ -48,6 +48,32 @@ private slots:
         QVERIFY(after.reason() != first.reason());
     }
 
+    // A worker that dies or stalls in a batch of probes is replaced, and the batch's files
+    // are asked again one by one: only the file to blame fails, the others keep their own
+    // answers, in order.
+    void workerLostInABatchCostsOnlyItsFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("crashes") << "crash" << "the decoder crashed";
+        QTest::addRow("hangs") << "hang" << "stopped responding";
+    }
+    void workerLostInABatchCostsOnlyItsFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        WorkerClient client(fakeWorker, 1000);
+        const QStringList paths{dir.filePath("a"), dir.filePath("bb"), dir.filePath(name), dir.filePath("dddd")};
+        const QVector<ProbeResult> results = client.probeMany(paths, {});
+        QCOMPARE(results.size(), paths.size());
+        QVERIFY(!results[2].ok);
+        QVERIFY2(results[2].error.contains(reason), qPrintable(results[2].error));
+        for (const int i : {0, 1, 3}) {
+            QVERIFY2(results[i].ok, qPrintable(results[i].error));
+            QCOMPARE(results[i].format.sampleRate, 1000.0 * QFileInfo(paths[i]).fileName().size());
+        }
+    }
+
     // A silent worker is killed after the stall timeout and its temporary file removed.
     void stalledWorkerIsKilled_data()
     {

@@ -122,6 +122,104 @@ private slots:
         QCOMPARE(decodeRequest(encodeConvertRequest(request.params)).params.inputPath, QStringLiteral("/a"));
     }
 
+    // Catches a path lost, reordered or cut (a newline or a quote in a name must not end
+    // the line), and a batch of the largest size that does not come through whole.
+    void probeManyRequestSurvivesThePipe_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addRow("one path") << QStringList{QStringLiteral("/music/a.wav")};
+        QTest::addRow("awkward names") << QStringList{QStringLiteral("/music/new\nline.wav"), QStringLiteral("/m/\"q\", b.flac"),
+                                                      QStringLiteral("/m/\u00e9t\u00e9 \u266b.ogg"), QStringLiteral("/m/back\\slash.wav")};
+        QStringList most;
+        for (int i = 0; i < kMaxProbeBatchFiles; ++i)
+            most << QStringLiteral("/music/%1.wav").arg(i);
+        QTest::addRow("the most files a request may carry") << most;
+    }
+    void probeManyRequestSurvivesThePipe()
+    {
+        QFETCH(QStringList, paths);
+        const QByteArray line = encodeProbeManyRequest(paths);
+        QVERIFY(line.endsWith('\n'));
+        QCOMPARE(line.count('\n'), 1);
+        const WorkerRequest request = decodeRequest(line);
+        QCOMPARE(request.kind, WorkerRequest::ProbeMany);
+        QCOMPARE(request.paths, paths);
+    }
+
+    void malformedProbeManyRequestsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addRow("zero paths") << QByteArray("{\"op\":\"probe-many\",\"paths\":[]}");
+        QTest::addRow("paths missing") << QByteArray("{\"op\":\"probe-many\"}");
+        QTest::addRow("paths as one string") << QByteArray("{\"op\":\"probe-many\",\"paths\":\"/a.wav\"}");
+        QTest::addRow("a path that is a number") << QByteArray("{\"op\":\"probe-many\",\"paths\":[\"/a.wav\",7]}");
+        QTest::addRow("an empty path") << QByteArray("{\"op\":\"probe-many\",\"paths\":[\"/a.wav\",\"\"]}");
+        // A raw newline inside a path ends the line: what the reader gets is cut JSON.
+        QTest::addRow("a path cut by a raw newline") << QByteArray("{\"op\":\"probe-many\",\"paths\":[\"/new");
+        QStringList tooMany;
+        for (int i = 0; i <= kMaxProbeBatchFiles; ++i)
+            tooMany << QStringLiteral("/music/%1.wav").arg(i);
+        QTest::addRow("one path more than allowed") << encodeProbeManyRequest(tooMany);
+    }
+    void malformedProbeManyRequestsAreRefused()
+    {
+        QFETCH(QByteArray, line);
+        const WorkerRequest request = decodeRequest(line);
+        QCOMPARE(request.kind, WorkerRequest::Invalid);
+        QVERIFY(!request.error.isEmpty());
+        QVERIFY(request.paths.isEmpty());
+    }
+
+    // Catches an answer given to the wrong file, or a field of the format lost on the way.
+    void probedManyEventSurvivesThePipe()
+    {
+        QVector<ProbeResult> sent(3);
+        sent[0].ok = true;
+        sent[0].format.sampleRate = 44100;
+        sent[0].format.channels = 2;
+        sent[0].format.bitsPerSample = 16;
+        sent[0].format.encoding = QStringLiteral("signed integer PCM");
+        sent[0].format.fileType = QStringLiteral("wav");
+        sent[0].format.lengthSamples = 88200;
+        sent[0].format.durationSeconds = 1;
+        sent[1].error = QStringLiteral("The decoder crashed (signal 11)\non this file.");
+        sent[2].ok = true;
+        sent[2].format.sampleRate = 48000;
+        sent[2].format.channels = 1;
+        sent[2].format.encoding = QStringLiteral("AAC");
+        sent[2].format.fileType = QStringLiteral("MP4");
+        sent[2].format.viaFfmpeg = true;
+        const QByteArray line = encodeProbedManyEvent(sent);
+        QCOMPARE(line.count('\n'), 1);
+        const WorkerEvent event = decodeEvent(line);
+        QCOMPARE(event.kind, WorkerEvent::ProbedMany);
+        QCOMPARE(event.results.size(), sent.size());
+        for (int i = 0; i < sent.size(); ++i) {
+            QCOMPARE(event.results[i].ok, sent[i].ok);
+            QCOMPARE(event.results[i].error, sent[i].error);
+            QCOMPARE(event.results[i].format.toMap(), sent[i].format.toMap());
+        }
+    }
+
+    void malformedProbedManyEventsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addRow("no results") << QByteArray("{\"ev\":\"probed-many\"}");
+        QTest::addRow("zero results") << QByteArray("{\"ev\":\"probed-many\",\"results\":[]}");
+        QTest::addRow("an answer that is not an object") << QByteArray("{\"ev\":\"probed-many\",\"results\":[true]}");
+        QTest::addRow("an answer without ok") << QByteArray("{\"ev\":\"probed-many\",\"results\":[{\"format\":{},\"error\":\"\"}]}");
+        QTest::addRow("ok that is not a boolean") << QByteArray("{\"ev\":\"probed-many\",\"results\":[{\"ok\":\"yes\",\"format\":{},\"error\":\"\"}]}");
+        QTest::addRow("the second answer malformed") << QByteArray("{\"ev\":\"probed-many\",\"results\":[{\"ok\":true,\"format\":{},\"error\":\"\"},{\"ok\":true}]}");
+    }
+    void malformedProbedManyEventsAreRefused()
+    {
+        QFETCH(QByteArray, line);
+        const WorkerEvent event = decodeEvent(line);
+        QCOMPARE(event.kind, WorkerEvent::Invalid);
+        QVERIFY(!event.error.isEmpty());
+        QVERIFY(event.results.isEmpty());
+    }
+
     // Lines split over reads, several in one read and an unfinished tail are each cut where
     // the newline is; a reader that lost or merged them would mix two files' events.
     void linesAreCutAtNewlines()
