@@ -1,5 +1,7 @@
 #include "bridge/filetable.h"
 
+#include "core/outputplan.h"
+
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -352,6 +354,11 @@ QStringList FileTable::pendingPaths() const
             paths << row.path;
     }
     return paths;
+}
+
+QStringList FileTable::overwrittenInput(const QString &folder, const QString &suffix) const
+{
+    return firstOverwrittenInput(folder, suffix, pendingPaths());
 }
 
 QVariantMap FileTable::writtenOutputs() const

@@ -88,6 +88,10 @@ public:
     Q_INVOKABLE int firstIndexOf(const QString &state) const;
     Q_INVOKABLE QStringList pathsInState(const QString &state) const;
     Q_INVOKABLE QStringList pendingPaths() const;
+    // An input waiting to be converted whose file an output would be written over, with
+    // this folder and suffix, as { the input converted, the input overwritten }; empty
+    // when there is none (names only, nothing is read from disk).
+    Q_INVOKABLE QStringList overwrittenInput(const QString &folder, const QString &suffix) const;
     // output path -> input path, for the outputs this window wrote from the listed rows.
     Q_INVOKABLE QVariantMap writtenOutputs() const;
 

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 namespace {
 
@@ -57,13 +56,14 @@ QVector<PlannedOutput> planOutputs(const QString &folder, const QString &suffix,
                                    const QHash<QString, QString> &written,
                                    const std::function<bool(const QString &)> &exists)
 {
-    QHash<QString, QString> claims;   // normalised output -> input that has it
+    // normalised output -> the input that has it: written earlier by this window, or
+    // planned for an earlier input of this list (including numbered "keep both" names).
+    QHash<QString, QString> claims;
+    claims.reserve(written.size() + inputs.size());
     for (auto it = written.begin(); it != written.end(); ++it)
         claims.insert(normalised(it.key()), normalised(it.value()));
-
     QVector<PlannedOutput> plan;
     plan.reserve(inputs.size());
-    QSet<QString> planned;            // normalised outputs this list will write
     for (const QString &input : inputs) {
         PlannedOutput entry;
         entry.inputPath = input;
@@ -72,23 +72,21 @@ QVector<PlannedOutput> planOutputs(const QString &folder, const QString &suffix,
         const QString self = normalised(input);
         entry.exists = exists(entry.outputPath);
         const auto claim = claims.constFind(output);
-        if (claim != claims.constEnd() && claim.value() != self)
+        const bool claimed = claim != claims.constEnd();
+        if (claimed && claim.value() != self)
             entry.claimedBy = claim.value();
         if (entry.taken()) {
             const auto isTaken = [&](const QString &path) {
-                const QString p = normalised(path);
-                return planned.contains(p) || claims.contains(p) || exists(path);
+                return claims.contains(normalised(path)) || exists(path);
             };
             entry.keepBothSuffix = keepBothSuffix(folder, suffix, input, isTaken);
             entry.keepBothPath = outputPathFor(folder, entry.keepBothSuffix, input);
-            planned.insert(normalised(entry.keepBothPath));
             claims.insert(normalised(entry.keepBothPath), self);
         }
         // Whatever this input is answered, a later input with the same name must not take
         // it silently.
-        if (!claims.contains(output))
+        if (!claimed)
             claims.insert(output, self);
-        planned.insert(output);
         plan.append(entry);
     }
     return plan;

@@ -35,7 +35,7 @@ ApplicationWindow {
     function refreshClash() {
         clashTimer.stop();
         inputClash = files.count === 0 ? []
-            : _data.overwrittenInput(outputPanel.effectiveFolder, outputPanel.suffix, files.pendingPaths());
+            : files.model.overwrittenInput(outputPanel.effectiveFolder, outputPanel.suffix);
     }
     // Why the listed files cannot be converted now, or "" when they can.
     readonly property string blocker: files.count === 0 ? qsTr("Add audio files to begin.")
@@ -193,10 +193,16 @@ ApplicationWindow {
     // file is skipped), "skip" or "keepBoth" (the file gets a numbered name of its own).
     function runPlan(inputs, taken, answer) {
         var suffix = outputPanel.suffix;
+        var commands = {}, order = [], convert = [], skipped = [];
+        if (taken.length === 0 && inputs.length > 0) {
+            // Every name is free: the inputs are the batch as they are.
+            commands[suffix] = inputs;
+            order.push(suffix);
+            convert = inputs;
+        }
         var takenBy = {};
         for (var t = 0; t < taken.length; ++t)
             takenBy[taken[t].input] = taken[t];
-        var commands = {}, order = [], convert = [], skipped = [];
         var send = function (sfx, path) {
             if (commands[sfx] === undefined) {
                 commands[sfx] = [];
@@ -205,7 +211,7 @@ ApplicationWindow {
             commands[sfx].push(path);
             convert.push(path);
         };
-        for (var i = 0; i < inputs.length; ++i) {
+        for (var i = 0; taken.length > 0 && i < inputs.length; ++i) {
             var e = takenBy[inputs[i]];
             if (e === undefined)
                 send(suffix, inputs[i]);

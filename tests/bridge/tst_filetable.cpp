@@ -203,6 +203,18 @@ private slots:
         QCOMPARE(batchWeights(durations), weights);
     }
 
+    // Only the files still to convert count: a converted one is not converted again, so
+    // its output name cannot land on another input.
+    void findsAnInputAnOutputWouldOverwrite()
+    {
+        FileTable table;
+        table.addMany({"/in/song.wav", "/in/song-x.wav"});
+        QCOMPARE(table.overwrittenInput(QString(), "-x"), QStringList({"/in/song.wav", "/in/song-x.wav"}));
+        QCOMPARE(table.overwrittenInput("/out", "-x"), QStringList());
+        table.setValues(0, {{"state", "done"}});
+        QCOMPARE(table.overwrittenInput(QString(), "-x"), QStringList());
+    }
+
     void clearForgetsEveryRow()
     {
         FileTable table;
