@@ -124,16 +124,20 @@ int main(int argc, char *argv[])
     QObject *files = qvariant_cast<QObject *>(window->property("files"));
     const double startMb = residentMb();
 
-    // The longest gap between two ticks of a 10 ms timer on the interface thread.
+    QElapsedTimer clock;
+    // The longest gap between two ticks of a 10 ms timer on the interface thread (each
+    // gap over 150 ms is also reported as it happens).
     QElapsedTimer sinceTick;
     qint64 longestStall = 0;
     QTimer heartbeat;
     heartbeat.setInterval(10);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, sinceTick.restart() - 10);
+        const qint64 gap = sinceTick.restart() - 10;
+        if (gap > 150)
+            std::fprintf(stderr, "stall of %lld ms at %.2f s\n", static_cast<long long>(gap), clock.elapsed() / 1000.0);
+        longestStall = std::max(longestStall, gap);
     });
 
-    QElapsedTimer clock;
     double listedAt = -1, formatsAt = -1;
     QTimer watch;
     watch.setInterval(20);

@@ -31,6 +31,7 @@ Data::Data(Core *core, const QUrl &document, QObject *parent)
 {
     installItemAccessibility();
     registerFileTable();
+    planPool.setMaxThreadCount(1);
     formatsTimer.setSingleShot(true);
     formatsTimer.setInterval(20);
     connect(&formatsTimer, &QTimer::timeout, this, &Data::flushFormats);
@@ -207,6 +208,16 @@ QVariantList Data::planOutputs(const QString &folder, const QString &suffix,
             entries.append(p.toMap());
     }
     return entries;
+}
+
+void Data::doPlanOutputs(int ticket, QString folder, QString suffix, QStringList inputPaths,
+                         QVariantMap written)
+{
+    planPool.start([this, ticket, folder, suffix, inputPaths, written] {
+        const QVariantList taken = planOutputs(folder, suffix, inputPaths, written, true);
+        QMetaObject::invokeMethod(this, [this, ticket, taken] { emit sgOutputsPlanned(ticket, taken); },
+                                  Qt::QueuedConnection);
+    });
 }
 
 QStringList Data::overwrittenInput(const QString &folder, const QString &suffix,

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
@@ -64,6 +65,10 @@ public:
     Q_INVOKABLE QVariantList planOutputs(const QString &folder, const QString &suffix,
                                          const QStringList &inputPaths,
                                          const QVariantMap &written, bool onlyTaken = false) const;
+    // The same, only the taken entries, worked out off the GUI thread (it asks the disk
+    // about every output) and answered by sgOutputsPlanned with the same `ticket`.
+    Q_INVOKABLE void doPlanOutputs(int ticket, QString folder, QString suffix, QStringList inputPaths,
+                                   QVariantMap written);
     // Before a batch, from names alone: [input, the input its output would be written
     // over], or an empty list.
     Q_INVOKABLE QStringList overwrittenInput(const QString &folder, const QString &suffix,
@@ -133,6 +138,8 @@ signals:
     void sgFormatsRead(QVariantList formats);
     void sgFolderListed(QString folder, QStringList files);
     void sgFolderChosen(QString purpose, QString folder);
+    // The answer to doPlanOutputs: the planned outputs whose name is taken.
+    void sgOutputsPlanned(int ticket, QVariantList taken);
 
 private slots:
     // Turns one file's outcome into the document's signals for it.
@@ -154,4 +161,6 @@ private:
     QTimer formatsTimer;
     QVariantList gatheredEvents;
     QTimer eventsTimer;
+    // Last, so that it is destroyed first: its destructor waits for a plan still running.
+    QThreadPool planPool;
 };

@@ -41,7 +41,7 @@ ApplicationWindow {
     readonly property string blocker: files.count === 0 ? qsTr("Add audio files to begin.")
                                       : targetFormat.error || outputPanel.error || Logic.clashText(inputClash)
                                         || (files.pendingCount === 0 ? qsTr("Every file is converted already.") : "")
-    readonly property bool canConvert: !batch.running && blocker === ""
+    readonly property bool canConvert: !batch.running && !planning && blocker === ""
     // The target and output as one text: files converted with other settings are queued
     // again when it changes.
     readonly property string settingsKey: [targetFormat.rate, targetFormat.channels, targetFormat.bits,
@@ -162,9 +162,14 @@ ApplicationWindow {
     }
 
     // Asks first when an output name is taken: by a file on disk, or by the output of
-    // another input (written earlier by this window, or a twin in this list).
+    // another input (written earlier by this window, or a twin in this list). The names
+    // are checked off the GUI thread (a stat per file); Convert waits for the answer.
     // `only` limits the batch to some of the waiting files (a retry); all of them without.
     property var requested: null
+    property bool planning: false
+    property int planTicket: 0
+    property var plannedInputs: []
+    property string plannedWith: ""
     function startConversion(only) {
         refreshClash();
         if (!canConvert)
@@ -176,16 +181,29 @@ ApplicationWindow {
             createFolderDialog.open();
             return;
         }
-        var inputs = requested || files.pendingPaths();
-        var taken = _data.planOutputs(outputPanel.effectiveFolder, outputPanel.suffix, inputs,
-                                      files.writtenOutputs(), true);
+        plannedInputs = requested || files.pendingPaths();
+        plannedWith = settingsKey;
+        planning = true;
+        planTicket += 1;
+        _data.doPlanOutputs(planTicket, outputPanel.effectiveFolder, outputPanel.suffix, plannedInputs,
+                            files.writtenOutputs());
+    }
+
+    // The taken names of the last plan asked for; a plan for settings changed meanwhile
+    // is dropped (Convert asks again).
+    function outputsPlanned(ticket, taken) {
+        if (!planning || ticket !== planTicket)
+            return;
+        planning = false;
+        if (plannedWith !== settingsKey || batch.running)
+            return;
         if (taken.length > 0) {
-            overwriteDialog.inputs = inputs;
+            overwriteDialog.inputs = plannedInputs;
             overwriteDialog.taken = taken;
             overwriteDialog.open();
             return;
         }
-        runPlan(inputs, [], "overwrite");
+        runPlan(plannedInputs, [], "overwrite");
     }
 
     // Starts the batch of the inputs, answering their taken names (the planned outputs
@@ -349,6 +367,7 @@ ApplicationWindow {
         }
         function onSgFolderListed(folder, paths) { adder.folderListed(folder, paths); }
         function onSgFolderChosen(purpose, folder) { window.folderChosen(purpose, folder); }
+        function onSgOutputsPlanned(ticket, taken) { window.outputsPlanned(ticket, taken); }
     }
 
     Shortcut {

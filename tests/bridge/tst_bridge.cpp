@@ -149,6 +149,24 @@ private slots:
         QCOMPARE(other["claimedBy"].toString(), QString());
     }
 
+    // The same plan, asked for off the GUI thread: the answer names only the taken
+    // outputs and carries the ticket of its request.
+    void planOutputsLaterAnswersTheTakenNames()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile(dir.filePath("b-x.wav")).open(QIODevice::WriteOnly));
+        Data data(nullptr, QUrl());
+        QSignalSpy planned(&data, &Data::sgOutputsPlanned);
+        data.doPlanOutputs(7, dir.path(), "-x", {"/in/a.flac", "/in/b.flac", "/in/c.flac", "/in/sub/a.wav"}, {});
+        QVERIFY(planned.wait(5000));
+        QCOMPARE(planned[0][0].toInt(), 7);
+        QStringList taken;
+        for (const QVariant &entry : planned[0][1].toList())
+            taken << entry.toMap()["input"].toString();
+        QCOMPARE(taken, QStringList({"/in/b.flac", "/in/sub/a.wav"}));
+    }
+
     // A missing output folder is made with its parents; a file in the way is named.
     void createFolder()
     {

@@ -49,6 +49,12 @@ public:
     Q_INVOKABLE QVariantList planOutputs(const QString &folder, const QString &suffix,
                                          const QStringList &inputPaths,
                                          const QVariantMap &written, bool onlyTaken = false) const;
+    // Answers at once, as the program does a moment later.
+    Q_INVOKABLE void doPlanOutputs(int ticket, QString folder, QString suffix, QStringList inputPaths,
+                                   QVariantMap written)
+    {
+        emit sgOutputsPlanned(ticket, planOutputs(folder, suffix, inputPaths, written, true));
+    }
     Q_INVOKABLE QStringList overwrittenInput(const QString &folder, const QString &suffix,
                                              const QStringList &inputPaths) const;
     Q_INVOKABLE bool folderExists(const QString &folder) const { return !missingFolders.contains(folder); }
@@ -160,6 +166,7 @@ signals:
     void sgFormatsRead(QVariantList formats);
     void sgFolderListed(QString folder, QStringList files);
     void sgFolderChosen(QString purpose, QString folder);
+    void sgOutputsPlanned(int ticket, QVariantList taken);
 
 private:
     void finished(const QString &f, const QVariantMap &outcome)
