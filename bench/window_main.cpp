@@ -195,7 +195,9 @@ int main(int argc, char *argv[])
     const qint64 convertStall = longestStall;
     int written = 0;
     const qint64 lastOutputMs = newestFile(outFolder, &written);
+    sinceTick.restart();   // the scan above is this program's, not the window's
     const QVariantMap counts = batch->property("counts").toMap();
+    const double convertedMb = residentMb();
 
     // The 3 s after the summary: the window should have nothing left to do.
     const double cpuBefore = cpuSeconds();
@@ -216,12 +218,12 @@ int main(int argc, char *argv[])
                 "summary %lld ms after the last output was written\n"
                 "processor time in the 3 s after the summary: %.2f s\n"
                 "longest stall while adding %lld ms, while converting %lld ms, while clearing %lld ms\n"
-                "memory %.0f MB at start, %.0f MB listed, %.0f MB after Clear all\n",
+                "memory %.0f MB at start, %.0f MB listed, %.0f MB converted, %.0f MB after Clear all\n",
                 count, listedAt, listedAt > 0 ? count / listedAt : 0.0, formatsAt,
                 formatsAt > 0 ? count / formatsAt : 0.0, counts.value(QStringLiteral("converted")).toInt(),
                 counts.value(QStringLiteral("failed")).toInt(), written, convertSeconds,
                 static_cast<long long>(summaryAtMs - lastOutputMs), idleCpu,
                 static_cast<long long>(listingStall), static_cast<long long>(convertStall),
-                static_cast<long long>(longestStall), startMb, listedMb, clearedMb);
+                static_cast<long long>(longestStall), startMb, listedMb, convertedMb, clearedMb);
     return listedAt > 0 && formatsAt > 0 && written == count ? 0 : 1;
 }

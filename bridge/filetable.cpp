@@ -3,6 +3,7 @@
 #include "core/outputplan.h"
 
 #include <QQmlEngine>
+#include <QTimer>
 
 #include <algorithm>
 #include <malloc.h>
@@ -323,8 +324,9 @@ void FileTable::clear()
     recount();
     emit sgCountsChanged();
     // The rows' strings were many small allocations: hand the freed memory back to the
-    // system now rather than keep it for rows that may never come.
-    malloc_trim(0);
+    // system rather than keep it for rows that may never come. Once the event loop turns,
+    // so that what the window's script let go of at the same time is freed too.
+    QTimer::singleShot(0, this, [] { malloc_trim(0); });
 }
 
 int FileTable::firstIndexOf(const QString &state) const

@@ -195,15 +195,18 @@ ApplicationWindow {
         if (!planning || ticket !== planTicket)
             return;
         planning = false;
+        // The list of inputs can be long: the plan does not hold on to it.
+        var inputs = plannedInputs;
+        plannedInputs = [];
         if (plannedWith !== settingsKey || batch.running)
             return;
         if (taken.length > 0) {
-            overwriteDialog.inputs = plannedInputs;
+            overwriteDialog.inputs = inputs;
             overwriteDialog.taken = taken;
             overwriteDialog.open();
             return;
         }
-        runPlan(plannedInputs, [], "overwrite");
+        runPlan(inputs, [], "overwrite");
     }
 
     // Starts the batch of the inputs, answering their taken names (the planned outputs
@@ -539,7 +542,11 @@ ApplicationWindow {
     OverwriteDialog {
         id: overwriteDialog
         objectName: "overwriteDialog"
-        onSgAnswered: function (answer) { window.runPlan(inputs, taken, answer); }
+        onSgAnswered: function (answer) {
+            window.runPlan(inputs, taken, answer);
+            inputs = [];
+            taken = [];
+        }
     }
 
     Platform.FileDialog {
