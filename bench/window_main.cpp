@@ -205,7 +205,23 @@ int main(int argc, char *argv[])
     app.exec();
     const double idleCpu = cpuSeconds() - cpuBefore;
 
-    // Clear all, and the memory a moment later.
+    // Every other row selected and removed, as Ctrl+click and Delete would (the most
+    // scattered removal there is), then Clear all, and the memory a moment later.
+    longestStall = 0;
+    sinceTick.restart();
+    QObject *rows = qvariant_cast<QObject *>(files->property("model"));
+    for (int i = 0; i < count; i += 2)
+        QMetaObject::invokeMethod(rows, "setProperty", Q_ARG(int, i), Q_ARG(QString, QStringLiteral("selected")),
+                                  Q_ARG(QVariant, true));
+    QTimer::singleShot(0, window, [&] {
+        sinceTick.restart();
+        QMetaObject::invokeMethod(window, "removeSelected");
+    });
+    QTimer::singleShot(1000, &app, &QCoreApplication::quit);
+    app.exec();
+    const qint64 removingStall = longestStall;
+    const int leftAfterRemoving = files->property("count").toInt();
+
     longestStall = 0;
     sinceTick.restart();
     QMetaObject::invokeMethod(window, "clearAll");
@@ -217,13 +233,13 @@ int main(int argc, char *argv[])
                 "converted %d, failed %d, %d outputs written in %.2f s\n"
                 "summary %lld ms after the last output was written\n"
                 "processor time in the 3 s after the summary: %.2f s\n"
-                "longest stall while adding %lld ms, while converting %lld ms, while clearing %lld ms\n"
+                "longest stall while adding %lld ms, while converting %lld ms, while removing every other row %lld ms (%d left), while clearing %lld ms\n"
                 "memory %.0f MB at start, %.0f MB listed, %.0f MB converted, %.0f MB after Clear all\n",
                 count, listedAt, listedAt > 0 ? count / listedAt : 0.0, formatsAt,
                 formatsAt > 0 ? count / formatsAt : 0.0, counts.value(QStringLiteral("converted")).toInt(),
                 counts.value(QStringLiteral("failed")).toInt(), written, convertSeconds,
                 static_cast<long long>(summaryAtMs - lastOutputMs), idleCpu,
                 static_cast<long long>(listingStall), static_cast<long long>(convertStall),
-                static_cast<long long>(longestStall), startMb, listedMb, convertedMb, clearedMb);
+                static_cast<long long>(removingStall), leftAfterRemoving, static_cast<long long>(longestStall), startMb, listedMb, convertedMb, clearedMb);
     return listedAt > 0 && formatsAt > 0 && written == count ? 0 : 1;
 }

@@ -56,7 +56,7 @@ Card {
                 text: qsTranslate("Logic", modelData.name)
                 checkable: true
                 checked: target.presetKey === modelData.key
-                Accessible.description: modelData.key === qsTr("custom")
+                Accessible.description: modelData.key === "custom"
                                         ? qsTr("The values match no preset")
                                         : qsTr("%1 Hz, %2, %3-bit").arg(modelData.rate)
                                           .arg(Logic.channelsText(modelData.channels)).arg(modelData.bits)

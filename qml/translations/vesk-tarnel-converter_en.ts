@@ -139,7 +139,7 @@
 <context>
     <name>BatchState</name>
     <message>
-        <location filename="../BatchState.qml" line="160" />
+        <location filename="../BatchState.qml" line="129" />
         <source>Cancelled before it finished; no output was written.</source>
         <translation type="unfinished" />
     </message>
@@ -257,7 +257,7 @@
 <context>
     <name>FileModel</name>
     <message>
-        <location filename="../FileModel.qml" line="138" />
+        <location filename="../FileModel.qml" line="93" />
         <source>Converted before with other settings into %1; it converts again with these.</source>
         <translation type="unfinished" />
     </message>
@@ -298,18 +298,18 @@
 <context>
     <name>LogDialog</name>
     <message>
-        <location filename="../LogDialog.qml" line="14" />
-        <location filename="../LogDialog.qml" line="32" />
+        <location filename="../LogDialog.qml" line="34" />
+        <location filename="../LogDialog.qml" line="52" />
         <source>Details of the last batch</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../LogDialog.qml" line="41" />
+        <location filename="../LogDialog.qml" line="61" />
         <source>Copy</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../LogDialog.qml" line="46" />
+        <location filename="../LogDialog.qml" line="66" />
         <source>Close</source>
         <translation type="unfinished" />
     </message>
@@ -382,97 +382,97 @@
         <translation><numerusform>%n channel</numerusform><numerusform>%n channels</numerusform></translation>
     </message>
     <message>
-        <location filename="../Logic.js" line="138" />
+        <location filename="../Logic.js" line="142" />
         <source>%1-bit</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../Logic.js" line="147" />
+        <location filename="../Logic.js" line="151" />
         <source>Converted with warnings</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../Logic.js" line="152" />
+        <location filename="../Logic.js" line="156" />
         <source>Queued</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../Logic.js" line="153" />
+        <location filename="../Logic.js" line="157" />
         <source>Converting</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../Logic.js" line="154" />
+        <location filename="../Logic.js" line="158" />
         <source>Done</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../Logic.js" line="155" />
+        <location filename="../Logic.js" line="159" />
         <source>Failed</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../Logic.js" line="156" />
+        <location filename="../Logic.js" line="160" />
         <source>Cancelled</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../Logic.js" line="157" />
+        <location filename="../Logic.js" line="161" />
         <source>Skipped</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../Logic.js" line="171" />
+        <location filename="../Logic.js" line="175" />
         <source>Not converted: %1 is the output of %2; choose Keep both to give this file a name of its own.</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../Logic.js" line="173" />
+        <location filename="../Logic.js" line="177" />
         <source>Not converted: the output already exists.</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../Logic.js" line="182" />
+        <location filename="../Logic.js" line="186" />
         <source>With this folder and no name suffix, %1 would be written over itself: add a suffix or choose another output folder.</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../Logic.js" line="184" />
+        <location filename="../Logic.js" line="188" />
         <source>The output of %1 would be written over the input %2: change the suffix or choose another output folder.</source>
         <translation type="unfinished" />
     </message>
     <message numerus="yes">
-        <location filename="../Logic.js" line="200" />
+        <location filename="../Logic.js" line="204" />
         <source>%n sample(s) clipped</source>
         <translation><numerusform>%n sample clipped</numerusform><numerusform>%n samples clipped</numerusform></translation>
     </message>
     <message>
-        <location filename="../Logic.js" line="202" />
+        <location filename="../Logic.js" line="206" />
         <source>dithered</source>
         <translation type="unfinished" />
     </message>
     <message numerus="yes">
-        <location filename="../Logic.js" line="215" />
+        <location filename="../Logic.js" line="219" />
         <source>%1 converted (%n with warnings)</source>
         <translation><numerusform>%1 converted (%n with warnings)</numerusform><numerusform>%1 converted (%n with warnings)</numerusform></translation>
     </message>
     <message>
-        <location filename="../Logic.js" line="216" />
+        <location filename="../Logic.js" line="220" />
         <source>%1 converted</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../Logic.js" line="218" />
+        <location filename="../Logic.js" line="222" />
         <source>%1 failed</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../Logic.js" line="220" />
+        <location filename="../Logic.js" line="224" />
         <source>%1 cancelled</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../Logic.js" line="222" />
+        <location filename="../Logic.js" line="226" />
         <source>%1 skipped</source>
         <translation type="unfinished" />
     </message>
@@ -672,7 +672,6 @@
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../TargetFormat.qml" line="59" />
         <location filename="../TargetFormat.qml" line="65" />
         <source>custom</source>
         <translation type="unfinished" />
@@ -726,78 +725,73 @@
 <context>
     <name>main</name>
     <message>
-        <location filename="../main.qml" line="31" />
+        <location filename="../main.qml" line="41" />
         <source>Add audio files to begin.</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../main.qml" line="33" />
+        <location filename="../main.qml" line="43" />
         <source>Every file is converted already.</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../main.qml" line="47" />
-        <location filename="../main.qml" line="367" />
+        <location filename="../main.qml" line="57" />
+        <location filename="../main.qml" line="413" />
         <source>Vesk Tarnel Converter</source>
         <translation type="unfinished" />
     </message>
     <message numerus="yes">
-        <location filename="../main.qml" line="142" />
+        <location filename="../main.qml" line="152" />
         <source>%n file(s) already in the list.</source>
         <translation><numerusform>%n file was already in the list.</numerusform><numerusform>%n files were already in the list.</numerusform></translation>
     </message>
     <message>
-        <location filename="../main.qml" line="145" />
+        <location filename="../main.qml" line="155" />
         <source>No audio found in %1: it is neither an audio file libsox reads nor a folder holding any.</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../main.qml" line="271" />
+        <location filename="../main.qml" line="314" />
         <source>Could not open it: %1.</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../main.qml" line="298" />
+        <location filename="../main.qml" line="337" />
         <source>Could not open the output folder: %1.</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../main.qml" line="322" />
-        <source>Cancelled before it finished; no output was written.</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <location filename="../main.qml" line="374" />
+        <location filename="../main.qml" line="420" />
         <source>Audio files to WAV, in one batch</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../main.qml" line="380" />
+        <location filename="../main.qml" line="426" />
         <source>About</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../main.qml" line="382" />
+        <location filename="../main.qml" line="428" />
         <source>About Vesk Tarnel Converter</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../main.qml" line="406" />
+        <location filename="../main.qml" line="452" />
         <source>Add every audio file in a folder</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../main.qml" line="425" />
+        <location filename="../main.qml" line="471" />
         <source>Choose the output folder</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../main.qml" line="489" />
+        <location filename="../main.qml" line="536" />
         <source>Could not create the output folder: %1.</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <location filename="../main.qml" line="503" />
+        <location filename="../main.qml" line="554" />
         <source>Add audio files</source>
         <translation type="unfinished" />
     </message>
