@@ -258,46 +258,35 @@ FileOutcome WorkerClient::convertFile(const ConvertParams &params, const Convert
 bool WorkerClient::probe(const QString &path, AudioFormat *format, QString *error,
                          const ConvertControl &control)
 {
-    if (!ensureStarted(error))
+    WorkerEvent answer;
+    if (!ask(encodeProbeRequest(path), WorkerEvent::Probed, &answer, error, control))
         return false;
-    if (!send(encodeProbeRequest(path))) {
-        *error = deathReason();
-        return false;
-    }
-    for (;;) {
-        QByteArray line;
-        switch (nextEvent(&line, control)) {
-        case Wait::Cancelled:
-        case Wait::Stalled:
-            stop();
-            *error = QStringLiteral("The file's header could not be read: the decoder stopped responding.");
-            return false;
-        case Wait::Died:
-            *error = deathReason();
-            return false;
-        case Wait::Event:
-            break;
-        }
-        const WorkerEvent event = decodeEvent(line);
-        if (event.kind == WorkerEvent::Probed) {
-            *format = event.format;
-            *error = event.error;
-            return event.ok;
-        }
-        if (event.kind != WorkerEvent::Progress && event.kind != WorkerEvent::Temporary) {
-            stop();
-            *error = QStringLiteral("The converter answered something unexpected.");
-            return false;
-        }
-    }
+    *format = answer.format;
+    *error = answer.error;
+    return answer.ok;
 }
 
 bool WorkerClient::probeBatch(const QStringList &paths, QVector<ProbeResult> *results, QString *error,
                               const ConvertControl &control)
 {
+    WorkerEvent answer;
+    if (!ask(encodeProbeManyRequest(paths), WorkerEvent::ProbedMany, &answer, error, control))
+        return false;
+    if (answer.results.size() != paths.size()) {
+        stop();
+        *error = QStringLiteral("The converter answered something unexpected.");
+        return false;
+    }
+    *results = answer.results;
+    return true;
+}
+
+bool WorkerClient::ask(const QByteArray &request, WorkerEvent::Kind wanted, WorkerEvent *answer,
+                       QString *error, const ConvertControl &control)
+{
     if (!ensureStarted(error))
         return false;
-    if (!send(encodeProbeManyRequest(paths))) {
+    if (!send(request)) {
         *error = deathReason();
         return false;
     }
@@ -315,12 +304,10 @@ bool WorkerClient::probeBatch(const QStringList &paths, QVector<ProbeResult> *re
         case Wait::Event:
             break;
         }
-        const WorkerEvent event = decodeEvent(line);
-        if (event.kind == WorkerEvent::ProbedMany && event.results.size() == paths.size()) {
-            *results = event.results;
+        *answer = decodeEvent(line);
+        if (answer->kind == wanted)
             return true;
-        }
-        if (event.kind != WorkerEvent::Progress && event.kind != WorkerEvent::Temporary) {
+        if (answer->kind != WorkerEvent::Progress && answer->kind != WorkerEvent::Temporary) {
             stop();
             *error = QStringLiteral("The converter answered something unexpected.");
             return false;

@@ -2,6 +2,7 @@
 
 #include "audio/fileconverter.h"
 #include "worker/linebuffer.h"
+#include "worker/workerprotocol.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,6 +42,10 @@ private:
     // One probe-many request and its answer; false with *error when none came.
     bool probeBatch(const QStringList &paths, QVector<ProbeResult> *results, QString *error,
                     const ConvertControl &control);
+    // Sends a request and waits for its answer of the kind wanted, passing over progress;
+    // false with *error when the worker stalled, died or answered something else.
+    bool ask(const QByteArray &request, WorkerEvent::Kind wanted, WorkerEvent *answer,
+             QString *error, const ConvertControl &control);
     // Kills the worker, reads what it still said (a temporary file's name) and reaps it.
     void stop();
     QString deathReason();
