@@ -68,9 +68,16 @@ bool createTemporaryBeside(const QString &outputPath, QFile *file, QString *erro
         if (announce)
             announce(name);
         if (createExclusiveFile(name, file, &exists, error)) {
-            // Held until the file is closed, by this process or by its death.
-            ::flock(file->handle(), LOCK_EX | LOCK_NB);
-            return true;
+            // Held until the file is closed, by this process or by its death. Between the
+            // creation and the lock, another process clearing abandoned files may have
+            // taken the unlocked new file for one and removed it: then the lock is refused
+            // or the name no longer leads to this file, and another name is drawn.
+            if (::flock(file->handle(), LOCK_EX | LOCK_NB) == 0
+                && identityOfPath(name) == identityOfDescriptor(file->handle()))
+                return true;
+            file->close();
+            *error = QStringLiteral("the new file was taken away at once");
+            continue;
         }
         if (!exists)
             break;

@@ -119,7 +119,8 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(window, "files.running").toBool(), false, 60000);
+        // The output names are checked off the GUI thread first; then the batch runs.
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(window, "planning || files.running").toBool(), false, 60000);
         for (const QString &input : inputs)
             QCOMPARE(row(window, input, "state").toString(), QStringLiteral("done"));
         QCOMPARE(row(window, broken, "state").toString(), QStringLiteral("failed"));
