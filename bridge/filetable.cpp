@@ -292,20 +292,33 @@ void FileTable::selectAll()
 
 void FileTable::removeSelected(bool keepInBatch)
 {
-    // Runs of neighbouring rows go out in one removal each, from the end so that the
-    // indexes still to come stay valid.
+    const auto gone = [&](const FileTableRow &row) { return row.selected && !(keepInBatch && row.inBatch); };
+    // Runs of neighbouring rows to remove.
+    int runs = 0;
+    for (int i = 0; i < count(); ++i) {
+        if (gone(rows[static_cast<size_t>(i)]) && (i == 0 || !gone(rows[static_cast<size_t>(i - 1)])))
+            ++runs;
+    }
+    if (runs == 0)
+        return;
+    if (runs > 32) {
+        // A scattered selection: one reset costs the view less than thousands of removals.
+        beginResetModel();
+        rows.erase(std::remove_if(rows.begin(), rows.end(), gone), rows.end());
+        endResetModel();
+        reindex();
+        return;
+    }
+    // Each run goes out in one removal, from the end so that the indexes still to come
+    // stay valid.
     int end = count() - 1;
     while (end >= 0) {
-        const auto gone = [&](int i) {
-            const FileTableRow &row = rows[static_cast<size_t>(i)];
-            return row.selected && !(keepInBatch && row.inBatch);
-        };
-        if (!gone(end)) {
+        if (!gone(rows[static_cast<size_t>(end)])) {
             --end;
             continue;
         }
         int begin = end;
-        while (begin > 0 && gone(begin - 1))
+        while (begin > 0 && gone(rows[static_cast<size_t>(begin - 1)]))
             --begin;
         beginRemoveRows(QModelIndex(), begin, end);
         rows.erase(rows.begin() + begin, rows.begin() + end + 1);

@@ -79,6 +79,28 @@ private slots:
         }
     }
 
+    // Every other row of many: the same rows are left, found at their new places, and the
+    // view is told in one reset rather than one removal per row.
+    void removesAScatteredSelectionInOneChange()
+    {
+        FileTable table;
+        table.addMany(paths(400));
+        for (int i = 0; i < 400; i += 2)
+            table.setProperty(i, "selected", true);
+        QSignalSpy removed(&table, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&table, &QAbstractItemModel::modelReset);
+        table.removeSelected(false);
+        QCOMPARE(removed.count() + reset.count(), 1);
+        QCOMPARE(table.count(), 200);
+        QCOMPARE(table.selectedCount(), 0);
+        for (int i = 0; i < 200; ++i) {
+            const QString path = QStringLiteral("/music/f%1.wav").arg(2 * i + 1);
+            QCOMPARE(table.value(i, "path").toString(), path);
+            QCOMPARE(table.indexOf(path), i);
+        }
+        QCOMPARE(table.indexOf("/music/f0.wav"), -1);
+    }
+
     void selectsRangesEitherWayRound_data()
     {
         QTest::addColumn<int>("from");
