@@ -48,6 +48,27 @@ double residentMb()
     return -1;
 }
 
+// Resident memory of this process that is its own (anonymous mappings and the heap), in
+// MB: the rest of the resident figure is library code and data mapped from files, which
+// grows as more of the program is used and which the system can take back at any time.
+double privateMb()
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return -1;
+    bool fromFile = false;
+    long kb = 0;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // A mapping's first line: "start-end perms offset dev inode [path]".
+        if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':'))
+            fromFile = fields.size() >= 6 && fields[5].startsWith('/');
+        else if (line.startsWith("Rss:") && !fromFile)
+            kb += fields.value(1).toLong();
+    }
+    return kb / 1024.0;
+}
+
 // N mono 16-bit WAV files of 100 samples each, written once and kept between runs.
 bool writeFiles(const QString &folder, int count)
 {
@@ -123,6 +144,7 @@ int main(int argc, char *argv[])
     QObject *window = data.qmlEngine().rootObjects().value(0);
     QObject *files = qvariant_cast<QObject *>(window->property("files"));
     const double startMb = residentMb();
+    const double startPrivateMb = privateMb();
 
     QElapsedTimer clock;
     // The longest gap between two ticks of a 10 ms timer on the interface thread (each
@@ -162,6 +184,7 @@ int main(int argc, char *argv[])
     app.exec();
     const qint64 listingStall = longestStall;
     const double listedMb = residentMb();
+    const double listedPrivateMb = privateMb();
 
     // Convert them all into a fresh folder, as Convert does, and wait for the summary.
     const QString outFolder = folder + QStringLiteral("-out");
@@ -198,6 +221,7 @@ int main(int argc, char *argv[])
     sinceTick.restart();   // the scan above is this program's, not the window's
     const QVariantMap counts = batch->property("counts").toMap();
     const double convertedMb = residentMb();
+    const double convertedPrivateMb = privateMb();
 
     // The 3 s after the summary: the window should have nothing left to do.
     const double cpuBefore = cpuSeconds();
@@ -228,18 +252,21 @@ int main(int argc, char *argv[])
     QTimer::singleShot(1000, &app, &QCoreApplication::quit);
     app.exec();
     const double clearedMb = residentMb();
+    const double clearedPrivateMb = privateMb();
 
     std::printf("files %d\nlisted in %.2f s (%.0f files/s)\nformats read in %.2f s (%.0f files/s)\n"
                 "converted %d, failed %d, %d outputs written in %.2f s\n"
                 "summary %lld ms after the last output was written\n"
                 "processor time in the 3 s after the summary: %.2f s\n"
                 "longest stall while adding %lld ms, while converting %lld ms, while removing every other row %lld ms (%d left), while clearing %lld ms\n"
-                "memory %.0f MB at start, %.0f MB listed, %.0f MB converted, %.0f MB after Clear all\n",
+                "memory %.0f MB at start, %.0f MB listed, %.0f MB converted, %.0f MB after Clear all\n"
+                "of which its own (not mapped from files) %.0f, %.0f, %.0f, %.0f MB\n",
                 count, listedAt, listedAt > 0 ? count / listedAt : 0.0, formatsAt,
                 formatsAt > 0 ? count / formatsAt : 0.0, counts.value(QStringLiteral("converted")).toInt(),
                 counts.value(QStringLiteral("failed")).toInt(), written, convertSeconds,
                 static_cast<long long>(summaryAtMs - lastOutputMs), idleCpu,
                 static_cast<long long>(listingStall), static_cast<long long>(convertStall),
-                static_cast<long long>(removingStall), leftAfterRemoving, static_cast<long long>(longestStall), startMb, listedMb, convertedMb, clearedMb);
+                static_cast<long long>(removingStall), leftAfterRemoving, static_cast<long long>(longestStall), startMb, listedMb, convertedMb, clearedMb,
+                startPrivateMb, listedPrivateMb, convertedPrivateMb, clearedPrivateMb);
     return listedAt > 0 && formatsAt > 0 && written == count ? 0 : 1;
 }
