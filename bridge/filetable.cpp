@@ -338,8 +338,13 @@ void FileTable::clear()
     emit sgCountsChanged();
     // The rows' strings were many small allocations: hand the freed memory back to the
     // system rather than keep it for rows that may never come. Once the event loop turns,
-    // so that what the window's script let go of at the same time is freed too.
-    QTimer::singleShot(0, this, [] { malloc_trim(0); });
+    // after a collection of the script's garbage, so that what the window's script let go
+    // of at the same time (the rows' formats and events it was handed) is freed too.
+    QTimer::singleShot(0, this, [this] {
+        if (QQmlEngine *engine = qmlEngine(this))
+            engine->collectGarbage();
+        malloc_trim(0);
+    });
 }
 
 int FileTable::firstIndexOf(const QString &state) const
