@@ -129,9 +129,6 @@ void Data::attach(Core *core)
     connect(core, &Core::sgCommandFailed, this, &Data::sgCommandFailed);
     connect(core, &Core::sgResampStarted, this, &Data::sgResampStarted);
     connect(core, &Core::sgProgress, this, &Data::sgProgress);
-    connect(core, &Core::sgFileEnded, this, [this](const QString &fileName, const FileOutcome &outcome) {
-        emit sgFileFinished(fileName, outcome.toMap());
-    });
     connect(core, &Core::sgResampStarted, this, [this](const QString &fileName) {
         gatherEvent({{QStringLiteral("fileName"), fileName}, {QStringLiteral("event"), QStringLiteral("started")}});
     });
@@ -140,8 +137,10 @@ void Data::attach(Core *core)
                      {QStringLiteral("fraction"), fraction}});
     });
     connect(core, &Core::sgFileEnded, this, [this](const QString &fileName, const FileOutcome &outcome) {
+        const QVariantMap map = outcome.toMap();
+        emit sgFileFinished(fileName, map);
         gatherEvent({{QStringLiteral("fileName"), fileName}, {QStringLiteral("event"), QStringLiteral("finished")},
-                     {QStringLiteral("outcome"), outcome.toMap()}});
+                     {QStringLiteral("outcome"), map}});
     });
     connect(core, &Core::sgFileOutcome, this, &Data::slFileOutcome);
     connect(core, &Core::sgFormatRead, this, &Data::sgFormatRead);

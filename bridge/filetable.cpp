@@ -334,8 +334,7 @@ void FileTable::clear()
     std::vector<FileTableRow>().swap(rows);
     QHash<QString, int>().swap(rowOfPath);
     endResetModel();
-    recount();
-    emit sgCountsChanged();
+    recount(true);
     // The rows' strings were many small allocations: hand the freed memory back to the
     // system rather than keep it for rows that may never come. Once the event loop turns,
     // after a collection of the script's garbage, so that what the window's script let go
@@ -474,7 +473,7 @@ void FileTable::endBatch()
     rowsChanged(first, last, {StateRole, ProgressRole});
 }
 
-void FileTable::recount()
+void FileTable::recount(bool rowsCameOrWent)
 {
     Share sum{0, 0, 0};
     for (const FileTableRow &row : rows) {
@@ -487,7 +486,7 @@ void FileTable::recount()
     selected = sum.selected;
     pending = sum.pending;
     known = sum.known;
-    if (changed)
+    if (changed || rowsCameOrWent)
         emit sgCountsChanged();
 }
 
@@ -503,8 +502,7 @@ void FileTable::reindex()
     rowOfPath.reserve(count());
     for (int i = 0; i < count(); ++i)
         rowOfPath.insert(rows[static_cast<size_t>(i)].path, i);
-    recount();
-    emit sgCountsChanged();
+    recount(true);
 }
 
 void registerFileTable()

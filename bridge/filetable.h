@@ -113,7 +113,9 @@ signals:
 
 private:
     void setField(FileTableRow &row, int role, const QVariant &value);
-    void recount();
+    // Counts the rows again; tells when a count moved, or always when the rows themselves
+    // came or went.
+    void recount(bool rowsCameOrWent = false);
     void rowsChanged(int first, int last, const QVector<int> &roles = {});
     void reindex();
 

@@ -42,10 +42,6 @@ QtObject {
                              duration: error === "" && seconds >= 0 ? seconds : -1 });
     }
 
-    function setState(i, state) {
-        model.setProperty(i, "state", state);
-    }
-
     function select(index, on) {
         model.setProperty(index, "selected", on);
     }

@@ -163,11 +163,6 @@ function stateText(state) {
     return state;
 }
 
-// Whether a row in this state takes part in the next batch.
-function isPending(state) {
-    return state !== "done" && state !== "converting";
-}
-
 // Why a file whose output name is taken was left out of a batch: a planned output as
 // _data.planOutputs gives it.
 function skipReason(entry) {
