@@ -113,6 +113,8 @@ Card {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {
                 policy: listView.contentHeight > listView.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                // An emptied list keeps its last content height until it lays out again.
+                visible: listView.count > 0
             }
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Files to convert")
