@@ -83,6 +83,10 @@ QtObject {
             Qt.callLater(nextSlice);
             return;
         }
+        // A new, empty array: the script engine's shift() leaves the taken slices in the
+        // old array's storage, which would keep every listed path alive after the rows
+        // are gone.
+        slices = [];
         if (slicedAlready > 0)
             sgAlreadyListed(slicedAlready);
         slicedAlready = 0;

@@ -148,6 +148,25 @@ public:
     {
         emit sgFolderListed(folder, files);
     }
+    // A listing of count files whose paths this stand-in made and keeps, so that
+    // listedPathsHeldElsewhere() can tell whether anything else still holds them.
+    Q_INVOKABLE void emitOwnListing(const QString &folder, int count)
+    {
+        ownListing.clear();
+        for (int i = 0; i < count; ++i)
+            ownListing << QStringLiteral("%1/t%2.wav").arg(folder).arg(i, 6, 10, QLatin1Char('0'));
+        emit sgFolderListed(folder, ownListing);
+    }
+    // How many paths of the last own listing something besides this stand-in still holds
+    // (its own record of the format requests is dropped first).
+    Q_INVOKABLE int listedPathsHeldElsewhere()
+    {
+        formatRequests.clear();
+        int held = 0;
+        for (QString &path : ownListing)
+            held += path.isDetached() ? 0 : 1;
+        return held;
+    }
 
 signals:
     void sgRecorded();
@@ -179,6 +198,7 @@ private:
     int convertCalls = 0;
     int cancelCalls = 0;
     QStringList formatRequests;
+    QStringList ownListing;
     QStringList folderRequests;
     QStringList openedFolders;
     QStringList openedFiles;

@@ -737,4 +737,15 @@ WindowTestCase {
         tryVerify(function () { return notice.visible; }, 1000);
         compare(notice.text, "1 file was already in the list.");
     }
+
+    // Once the rows of a long listing are cleared and the script's garbage collected,
+    // nothing in the window keeps the listed paths (the memory goes back).
+    function test_cleared_listing_is_let_go() {
+        _data.emitOwnListing("/big", 2500);
+        tryCompare(win.files, "count", 2500, 5000);
+        verify(_data.listedPathsHeldElsewhere() > 0, "the rows hold their paths");
+        win.clearAll();
+        gc();
+        compare(_data.listedPathsHeldElsewhere(), 0);
+    }
 }
