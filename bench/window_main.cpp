@@ -6,7 +6,8 @@
 // them all into a fresh folder as Convert does, and reports the longest stall while
 // converting, how long after the last output the summary came, and the processor time the
 // window spends in the 3 s after it (an idle window spends next to none); and the
-// process's memory at the start, with the files listed, and after Clear all.
+// process's memory at the start, with the files listed, after Clear all, and after listing
+// the same files once more and clearing them again.
 //
 //   vtc-bench-window [N] [FOLDER]      (defaults: 5000, /tmp/vtc-bench-window/N)
 
@@ -143,6 +144,9 @@ int main(int argc, char *argv[])
     }
     QObject *window = data.qmlEngine().rootObjects().value(0);
     QObject *files = qvariant_cast<QObject *>(window->property("files"));
+    // The window as a user first sees it: shown, drawn and idle for a second.
+    QTimer::singleShot(1000, &app, &QCoreApplication::quit);
+    app.exec();
     const double startMb = residentMb();
     const double startPrivateMb = privateMb();
 
@@ -254,19 +258,40 @@ int main(int argc, char *argv[])
     const double clearedMb = residentMb();
     const double clearedPrivateMb = privateMb();
 
+    // The same folder listed once more and cleared again: what stays after the first
+    // Clear all is reused, not added to.
+    int relistedFormats = 0;
+    QTimer relistWatch;
+    relistWatch.setInterval(20);
+    QObject::connect(&relistWatch, &QTimer::timeout, [&] {
+        relistedFormats = files->property("formatsKnown").toInt();
+        if (relistedFormats >= count)
+            app.quit();
+    });
+    relistWatch.start();
+    QTimer::singleShot(600000, &app, &QCoreApplication::quit);
+    QMetaObject::invokeMethod(window, "addPaths", Q_ARG(QVariant, QVariant(QStringList{folder})));
+    app.exec();
+    relistWatch.stop();
+    QMetaObject::invokeMethod(window, "clearAll");
+    QTimer::singleShot(1000, &app, &QCoreApplication::quit);
+    app.exec();
+    const double reclearedMb = residentMb();
+    const double reclearedPrivateMb = privateMb();
+
     std::printf("files %d\nlisted in %.2f s (%.0f files/s)\nformats read in %.2f s (%.0f files/s)\n"
                 "converted %d, failed %d, %d outputs written in %.2f s\n"
                 "summary %lld ms after the last output was written\n"
                 "processor time in the 3 s after the summary: %.2f s\n"
                 "longest stall while adding %lld ms, while converting %lld ms, while removing every other row %lld ms (%d left), while clearing %lld ms\n"
-                "memory %.0f MB at start, %.0f MB listed, %.0f MB converted, %.0f MB after Clear all\n"
-                "of which its own (not mapped from files) %.0f, %.0f, %.0f, %.0f MB\n",
+                "memory %.0f MB at start, %.0f MB listed, %.0f MB converted, %.0f MB after Clear all, %.0f MB after listing again and Clear all\n"
+                "of which its own (not mapped from files) %.0f, %.0f, %.0f, %.0f, %.0f MB\n",
                 count, listedAt, listedAt > 0 ? count / listedAt : 0.0, formatsAt,
                 formatsAt > 0 ? count / formatsAt : 0.0, counts.value(QStringLiteral("converted")).toInt(),
                 counts.value(QStringLiteral("failed")).toInt(), written, convertSeconds,
                 static_cast<long long>(summaryAtMs - lastOutputMs), idleCpu,
                 static_cast<long long>(listingStall), static_cast<long long>(convertStall),
-                static_cast<long long>(removingStall), leftAfterRemoving, static_cast<long long>(longestStall), startMb, listedMb, convertedMb, clearedMb,
-                startPrivateMb, listedPrivateMb, convertedPrivateMb, clearedPrivateMb);
-    return listedAt > 0 && formatsAt > 0 && written == count ? 0 : 1;
+                static_cast<long long>(removingStall), leftAfterRemoving, static_cast<long long>(longestStall), startMb, listedMb, convertedMb, clearedMb, reclearedMb,
+                startPrivateMb, listedPrivateMb, convertedPrivateMb, clearedPrivateMb, reclearedPrivateMb);
+    return listedAt > 0 && formatsAt > 0 && written == count && relistedFormats >= count ? 0 : 1;
 }
