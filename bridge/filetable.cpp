@@ -86,13 +86,14 @@ QVariant fieldOf(const FileTableRow &row, int role)
 // What a row adds to the counts: selected, pending, format known.
 struct Share
 {
-    int selected, pending, known;
+    int selected, pending, known, failed;
 };
 
 Share shareOf(const FileTableRow &row)
 {
     return {row.selected ? 1 : 0, FileTable::isPending(row.state) ? 1 : 0,
-            row.formatText.isEmpty() && row.formatError.isEmpty() ? 0 : 1};
+            row.formatText.isEmpty() && row.formatError.isEmpty() ? 0 : 1,
+            row.state == QLatin1String("failed") ? 1 : 0};
 }
 
 FileTableRow newRow(const QString &path)
@@ -252,8 +253,10 @@ void FileTable::setValues(int index, const QVariantMap &values)
     selected += after.selected - before.selected;
     pending += after.pending - before.pending;
     known += after.known - before.known;
+    failed += after.failed - before.failed;
     rowsChanged(index, index, roles);
-    if (after.selected != before.selected || after.pending != before.pending || after.known != before.known)
+    if (after.selected != before.selected || after.pending != before.pending || after.known != before.known
+        || after.failed != before.failed)
         emit sgCountsChanged();
 }
 
@@ -475,17 +478,20 @@ void FileTable::endBatch()
 
 void FileTable::recount(bool rowsCameOrWent)
 {
-    Share sum{0, 0, 0};
+    Share sum{0, 0, 0, 0};
     for (const FileTableRow &row : rows) {
         const Share s = shareOf(row);
         sum.selected += s.selected;
         sum.pending += s.pending;
         sum.known += s.known;
+        sum.failed += s.failed;
     }
-    const bool changed = sum.selected != selected || sum.pending != pending || sum.known != known;
+    const bool changed = sum.selected != selected || sum.pending != pending || sum.known != known
+                         || sum.failed != failed;
     selected = sum.selected;
     pending = sum.pending;
     known = sum.known;
+    failed = sum.failed;
     if (changed || rowsCameOrWent)
         emit sgCountsChanged();
 }

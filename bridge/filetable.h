@@ -52,6 +52,8 @@ class FileTable : public QAbstractListModel
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY sgCountsChanged)
     // Rows whose format is known, or known to be unreadable.
     Q_PROPERTY(int formatsKnown READ formatsKnown NOTIFY sgCountsChanged)
+    // Rows whose last conversion failed.
+    Q_PROPERTY(int failedCount READ failedCount NOTIFY sgCountsChanged)
 public:
     explicit FileTable(QObject *parent = nullptr);
 
@@ -63,6 +65,7 @@ public:
     int selectedCount() const { return selected; }
     int pendingCount() const { return pending; }
     int formatsKnown() const { return known; }
+    int failedCount() const { return failed; }
 
     static bool isPending(const QString &state);
 
@@ -124,6 +127,7 @@ private:
     int selected = 0;
     int pending = 0;
     int known = 0;
+    int failed = 0;
 };
 
 // Makes FileTable known to QML documents as "VeskTarnel 1.0".

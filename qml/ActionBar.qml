@@ -62,7 +62,8 @@ Rectangle {
                 }
                 AppButton {
                     objectName: "retryFailed"
-                    visible: bar.showSummary && !bar.batch.running && bar.counts.failed > 0
+                    // Offered while the list still holds a failed file to retry.
+                    visible: bar.showSummary && !bar.batch.running && bar.files.failedCount > 0
                     text: qsTr("Retry failed")
                     flat: true
                     onClicked: bar.sgRetryFailed()

@@ -15,6 +15,8 @@ QtObject {
     readonly property int pendingCount: model.pendingCount
     // Rows whose format is known (or known to be unreadable).
     readonly property int formatsKnown: model.formatsKnown
+    // Rows whose last conversion failed.
+    readonly property int failedCount: model.failedCount
     // A batch runs over some of the rows (BatchState keeps it): they stay until it ends.
     property bool running: false
 

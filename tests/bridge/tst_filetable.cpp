@@ -186,6 +186,7 @@ private slots:
         table.addMany(paths(4));
         table.setValues(0, {{"duration", 12.5}, {"state", "failed"}, {"reason", "bad header"}, {"clipped", 3}});
         table.setValues(3, {{"inBatch", true}, {"state", "cancelled"}});
+        QCOMPARE(table.failedCount(), 1);
         // f1's duration is unknown: it weighs as the mean of the known ones.
         const double total = table.beginBatch({"/music/f0.wav", "/music/f1.wav", "/music/gone.wav"},
                                               {"/music/f2.wav"}, {"the output exists"});
@@ -195,9 +196,14 @@ private slots:
         QCOMPARE(column(table, "inBatch"), QStringList({"true", "true", "false", "false"}));
         QCOMPARE(column(table, "reason"), QStringList({"", "", "the output exists", ""}));
         QCOMPARE(table.value(0, "clipped").toLongLong(), -1);
+        QCOMPARE(table.failedCount(), 0);
 
         table.setValues(0, {{"state", "done"}, {"progress", 1.0}});
         table.setValues(1, {{"state", "converting"}, {"progress", 0.4}});
+        table.setValues(1, {{"state", "failed"}});
+        QCOMPARE(table.failedCount(), 1);
+        table.setValues(1, {{"state", "converting"}, {"progress", 0.4}});
+        QCOMPARE(table.failedCount(), 0);
         table.endBatch();
         QCOMPARE(column(table, "state"), QStringList({"done", "queued", "skipped", "cancelled"}));
         QCOMPARE(table.value(1, "progress").toDouble(), 0.0);

@@ -687,6 +687,17 @@ WindowTestCase {
         compare(_data.copied, dialog.text);
     }
 
+    // "Retry failed" is offered while the list holds a failed file, not after it is removed.
+    function test_retry_failed_follows_the_list() {
+        finishMixedBatch();
+        verify(child("retryFailed").visible);
+        win.files.selectOnly(1);
+        win.removeSelected();
+        compare(win.files.count, 2);
+        verify(!child("retryFailed").visible, "offered with nothing to retry");
+        verify(child("showLog").visible);
+    }
+
     function test_batch_log_lists_each_file() {
         finishMixedBatch();
         click("showLog");
