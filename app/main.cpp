@@ -1,5 +1,6 @@
 #include "app/displaycheck.h"
 #include "bridge/data.h"
+#include "bridge/freedmemory.h"
 #include "core/core.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 
 int main(int argc, char *argv[])
 {
+    keepFreedMemoryReturnable();
     // Without a display Qt would abort with advice to reinstall; say what is missing instead.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

@@ -1,4 +1,5 @@
 #include "bridge/filetable.h"
+#include "bridge/freedmemory.h"
 
 #include "core/outputplan.h"
 
@@ -6,7 +7,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <malloc.h>
 
 namespace {
 
@@ -345,8 +345,11 @@ void FileTable::clear()
     QTimer::singleShot(0, this, [this] {
         if (QQmlEngine *engine = qmlEngine(this))
             engine->collectGarbage();
-        malloc_trim(0);
+        returnFreedMemory();
     });
+    // More of it is freed in the moment after (measured: after 100,000 files, a second
+    // pass a second later gave back another 4 to 19 MB); the pass itself takes a few ms.
+    QTimer::singleShot(1000, this, [] { returnFreedMemory(); });
 }
 
 int FileTable::firstIndexOf(const QString &state) const
