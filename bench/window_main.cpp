@@ -6,12 +6,14 @@
 // them all into a fresh folder as Convert does, and reports the longest stall while
 // converting, how long after the last output the summary came, and the processor time the
 // window spends in the 3 s after it (an idle window spends next to none); and the
-// process's memory at the start, with the files listed, after Clear all, and after listing
-// the same files once more and clearing them again.
+// process's memory (resident, its own, and what it has allocated and in use) at the start,
+// with the files listed, after Clear all, and after listing the same files once more and
+// clearing them again.
 //
 //   vtc-bench-window [N] [FOLDER]      (defaults: 5000, /tmp/vtc-bench-window/N)
 
 #include "bridge/data.h"
+#include "bridge/freedmemory.h"
 #include "core/core.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -68,6 +71,14 @@ double privateMb()
             kb += fields.value(1).toLong();
     }
     return kb / 1024.0;
+}
+
+// Memory the program holds allocated through malloc, in MB: what it uses, apart from the
+// freed memory the allocator keeps.
+double allocatedMb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return (info.uordblks + info.hblkhd) / 1048576.0;
 }
 
 // N mono 16-bit WAV files of 100 samples each, written once and kept between runs.
@@ -122,6 +133,7 @@ qint64 newestFile(const QString &folder, int *count)
 
 int main(int argc, char *argv[])
 {
+    keepFreedMemoryReturnable();   // as the program's main does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(messageFilter);
@@ -149,6 +161,7 @@ int main(int argc, char *argv[])
     app.exec();
     const double startMb = residentMb();
     const double startPrivateMb = privateMb();
+    const double startAllocatedMb = allocatedMb();
 
     QElapsedTimer clock;
     // The longest gap between two ticks of a 10 ms timer on the interface thread (each
@@ -189,6 +202,7 @@ int main(int argc, char *argv[])
     const qint64 listingStall = longestStall;
     const double listedMb = residentMb();
     const double listedPrivateMb = privateMb();
+    const double listedAllocatedMb = allocatedMb();
 
     // Convert them all into a fresh folder, as Convert does, and wait for the summary.
     const QString outFolder = folder + QStringLiteral("-out");
@@ -226,6 +240,7 @@ int main(int argc, char *argv[])
     const QVariantMap counts = batch->property("counts").toMap();
     const double convertedMb = residentMb();
     const double convertedPrivateMb = privateMb();
+    const double convertedAllocatedMb = allocatedMb();
 
     // The 3 s after the summary: the window should have nothing left to do.
     const double cpuBefore = cpuSeconds();
@@ -253,10 +268,12 @@ int main(int argc, char *argv[])
     longestStall = 0;
     sinceTick.restart();
     QMetaObject::invokeMethod(window, "clearAll");
-    QTimer::singleShot(1000, &app, &QCoreApplication::quit);
+    QTimer::singleShot(2000, &app, &QCoreApplication::quit);
     app.exec();
+    const qint64 clearingStall = longestStall;
     const double clearedMb = residentMb();
     const double clearedPrivateMb = privateMb();
+    const double clearedAllocatedMb = allocatedMb();
 
     // The same folder listed once more and cleared again: what stays after the first
     // Clear all is reused, not added to.
@@ -274,10 +291,11 @@ int main(int argc, char *argv[])
     app.exec();
     relistWatch.stop();
     QMetaObject::invokeMethod(window, "clearAll");
-    QTimer::singleShot(1000, &app, &QCoreApplication::quit);
+    QTimer::singleShot(2000, &app, &QCoreApplication::quit);
     app.exec();
     const double reclearedMb = residentMb();
     const double reclearedPrivateMb = privateMb();
+    const double reclearedAllocatedMb = allocatedMb();
 
     std::printf("files %d\nlisted in %.2f s (%.0f files/s)\nformats read in %.2f s (%.0f files/s)\n"
                 "converted %d, failed %d, %d outputs written in %.2f s\n"
@@ -285,13 +303,15 @@ int main(int argc, char *argv[])
                 "processor time in the 3 s after the summary: %.2f s\n"
                 "longest stall while adding %lld ms, while converting %lld ms, while removing every other row %lld ms (%d left), while clearing %lld ms\n"
                 "memory %.0f MB at start, %.0f MB listed, %.0f MB converted, %.0f MB after Clear all, %.0f MB after listing again and Clear all\n"
-                "of which its own (not mapped from files) %.0f, %.0f, %.0f, %.0f, %.0f MB\n",
+                "of which its own (not mapped from files) %.0f, %.0f, %.0f, %.0f, %.0f MB\n"
+                "allocated and in use (the allocator's count) %.1f, %.1f, %.1f, %.1f, %.1f MB\n",
                 count, listedAt, listedAt > 0 ? count / listedAt : 0.0, formatsAt,
                 formatsAt > 0 ? count / formatsAt : 0.0, counts.value(QStringLiteral("converted")).toInt(),
                 counts.value(QStringLiteral("failed")).toInt(), written, convertSeconds,
                 static_cast<long long>(summaryAtMs - lastOutputMs), idleCpu,
                 static_cast<long long>(listingStall), static_cast<long long>(convertStall),
-                static_cast<long long>(removingStall), leftAfterRemoving, static_cast<long long>(longestStall), startMb, listedMb, convertedMb, clearedMb, reclearedMb,
-                startPrivateMb, listedPrivateMb, convertedPrivateMb, clearedPrivateMb, reclearedPrivateMb);
+                static_cast<long long>(removingStall), leftAfterRemoving, static_cast<long long>(clearingStall), startMb, listedMb, convertedMb, clearedMb, reclearedMb,
+                startPrivateMb, listedPrivateMb, convertedPrivateMb, clearedPrivateMb, reclearedPrivateMb,
+                startAllocatedMb, listedAllocatedMb, convertedAllocatedMb, clearedAllocatedMb, reclearedAllocatedMb);
     return listedAt > 0 && formatsAt > 0 && written == count && relistedFormats >= count ? 0 : 1;
 }
