@@ -10,7 +10,7 @@ packages="build-essential cmake pkg-config clang libclang-rt-14-dev
   libqt5svg5 libsox-dev libsox-fmt-all libseccomp-dev sox ffmpeg
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev python3 xvfb xauth time
   parallel appstream desktop-file-utils dpkg-dev file groff-base
-  dbus at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0 qttools5-dev-tools"
+  dbus at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0 qttools5-dev-tools x11-utils"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

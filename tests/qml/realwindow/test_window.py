@@ -26,6 +26,18 @@ def sox(*args):
     subprocess.run(["sox", *args], check=True, capture_output=True)
 
 
+def viewable_windows():
+    """The ids of the top-level X windows now on screen (mapped and viewable)."""
+    listing = subprocess.run(["xwininfo", "-root", "-children"], check=True, capture_output=True, text=True).stdout
+    ids = [line.split()[0] for line in listing.splitlines() if line.strip().startswith("0x")]
+    shown = []
+    for wid in ids:
+        info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
+        if "IsViewable" in info:
+            shown.append(wid)
+    return shown
+
+
 def frames(path):
     with wave.open(path, "rb") as w:
         return w.getnframes(), w.getframerate(), w.getnchannels(), w.getsampwidth()
@@ -118,6 +130,27 @@ class WindowTest(unittest.TestCase):
         self.choose_in_dialog("Add every audio file in a folder", "sub")
         wait_for(lambda: len(self.rows()) == 1, 15)
         self.assertTrue(self.rows()[0].startswith("song.flac"), self.rows())
+
+    # A folder typed into the dialog while its completion list is open is taken, and the
+    # completion list does not stay on screen once the dialog has closed.
+    def test_typed_folder_with_completion_open(self):
+        self.start("")
+        before = viewable_windows()
+        do_action(self.button("Add folder…"), "Press")
+        title = "Add every audio file in a folder"
+        dialog = find(self.app.root, "dialog", title)
+        field = find(dialog, "text", "Directory:")
+        focus(field)
+        type_text(self.path("in/su"))
+        # The dialog and its completion list are on screen.
+        wait_for(lambda: len(viewable_windows()) >= len(before) + 2, 10)
+        type_text("b")
+        wait_for(lambda: text_of(field) == self.path("in/sub"), 5)
+        do_action(find(dialog, "push button", "Choose"), "Press")
+        wait_for(lambda: not find_all(self.app.root, role="dialog", name=title), 10)
+        wait_for(lambda: len(self.rows()) == 1, 15)
+        self.assertTrue(self.rows()[0].startswith("song.flac"), self.rows())
+        wait_for(lambda: viewable_windows() == before, 5)
 
     # "Into… Choose…" with a folder highlighted takes that folder.
     def test_output_folder_takes_the_highlighted_folder(self):
