@@ -83,7 +83,7 @@ QVariant fieldOf(const FileTableRow &row, int role)
     }
 }
 
-// What a row adds to the counts: selected, pending, format known.
+// What a row adds to the counts: selected, pending, format known, failed.
 struct Share
 {
     int selected, pending, known, failed;
