@@ -219,12 +219,6 @@ void Data::doPlanOutputs(int ticket, QString folder, QString suffix, QStringList
     });
 }
 
-QStringList Data::overwrittenInput(const QString &folder, const QString &suffix,
-                                   const QStringList &inputPaths) const
-{
-    return firstOverwrittenInput(folder, suffix, inputPaths);
-}
-
 bool Data::folderExists(const QString &folder) const
 {
     return QFileInfo(folder).isDir();

@@ -69,10 +69,6 @@ public:
     // about every output) and answered by sgOutputsPlanned with the same `ticket`.
     Q_INVOKABLE void doPlanOutputs(int ticket, QString folder, QString suffix, QStringList inputPaths,
                                    QVariantMap written);
-    // Before a batch, from names alone: [input, the input its output would be written
-    // over], or an empty list.
-    Q_INVOKABLE QStringList overwrittenInput(const QString &folder, const QString &suffix,
-                                             const QStringList &inputPaths) const;
     // Whether a folder exists; makes one (with its parents) and says why it could not.
     Q_INVOKABLE bool folderExists(const QString &folder) const;
     Q_INVOKABLE QString createFolder(const QString &folder) const;

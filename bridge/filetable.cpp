@@ -83,19 +83,6 @@ QVariant fieldOf(const FileTableRow &row, int role)
     }
 }
 
-// What a row adds to the counts: selected, pending, format known, failed.
-struct Share
-{
-    int selected, pending, known, failed;
-};
-
-Share shareOf(const FileTableRow &row)
-{
-    return {row.selected ? 1 : 0, FileTable::isPending(row.state) ? 1 : 0,
-            row.formatText.isEmpty() && row.formatError.isEmpty() ? 0 : 1,
-            row.state == QLatin1String("failed") ? 1 : 0};
-}
-
 FileTableRow newRow(const QString &path)
 {
     FileTableRow row;
@@ -145,6 +132,40 @@ FileTable::FileTable(QObject *parent) : QAbstractListModel(parent)
 {
 }
 
+FileTable::Counts &FileTable::Counts::operator+=(const Counts &other)
+{
+    selected += other.selected;
+    pending += other.pending;
+    known += other.known;
+    failed += other.failed;
+    return *this;
+}
+
+FileTable::Counts &FileTable::Counts::operator-=(const Counts &other)
+{
+    selected -= other.selected;
+    pending -= other.pending;
+    known -= other.known;
+    failed -= other.failed;
+    return *this;
+}
+
+bool FileTable::Counts::operator!=(const Counts &other) const
+{
+    return selected != other.selected || pending != other.pending || known != other.known
+           || failed != other.failed;
+}
+
+FileTable::Counts FileTable::countsOf(const FileTableRow &row)
+{
+    Counts c;
+    c.selected = row.selected ? 1 : 0;
+    c.pending = isPending(row.state) ? 1 : 0;
+    c.known = row.formatText.isEmpty() && row.formatError.isEmpty() ? 0 : 1;
+    c.failed = row.state == QLatin1String("failed") ? 1 : 0;
+    return c;
+}
+
 bool FileTable::isPending(const QString &state)
 {
     return state != QLatin1String("done") && state != QLatin1String("converting");
@@ -182,7 +203,7 @@ QStringList FileTable::addMany(const QStringList &paths)
         return added;
     beginInsertRows(QModelIndex(), count(), count() + static_cast<int>(fresh.size()) - 1);
     rows.insert(rows.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-    pending += static_cast<int>(fresh.size());
+    counts.pending += static_cast<int>(fresh.size());
     endInsertRows();
     emit sgCountsChanged();
     return added;
@@ -237,7 +258,7 @@ void FileTable::setValues(int index, const QVariantMap &values)
     if (index < 0 || index >= count())
         return;
     FileTableRow &row = rows[static_cast<size_t>(index)];
-    const Share before = shareOf(row);
+    const Counts before = countsOf(row);
     QVector<int> roles;
     for (auto it = values.begin(); it != values.end(); ++it) {
         const int role = roleOf(it.key());
@@ -249,14 +270,11 @@ void FileTable::setValues(int index, const QVariantMap &values)
     }
     if (roles.isEmpty())
         return;
-    const Share after = shareOf(row);
-    selected += after.selected - before.selected;
-    pending += after.pending - before.pending;
-    known += after.known - before.known;
-    failed += after.failed - before.failed;
+    const Counts after = countsOf(row);
+    counts -= before;
+    counts += after;
     rowsChanged(index, index, roles);
-    if (after.selected != before.selected || after.pending != before.pending || after.known != before.known
-        || after.failed != before.failed)
+    if (after != before)
         emit sgCountsChanged();
 }
 
@@ -481,20 +499,11 @@ void FileTable::endBatch()
 
 void FileTable::recount(bool rowsCameOrWent)
 {
-    Share sum{0, 0, 0, 0};
-    for (const FileTableRow &row : rows) {
-        const Share s = shareOf(row);
-        sum.selected += s.selected;
-        sum.pending += s.pending;
-        sum.known += s.known;
-        sum.failed += s.failed;
-    }
-    const bool changed = sum.selected != selected || sum.pending != pending || sum.known != known
-                         || sum.failed != failed;
-    selected = sum.selected;
-    pending = sum.pending;
-    known = sum.known;
-    failed = sum.failed;
+    Counts sum;
+    for (const FileTableRow &row : rows)
+        sum += countsOf(row);
+    const bool changed = sum != counts;
+    counts = sum;
     if (changed || rowsCameOrWent)
         emit sgCountsChanged();
 }

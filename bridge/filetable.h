@@ -62,10 +62,10 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return static_cast<int>(rows.size()); }
-    int selectedCount() const { return selected; }
-    int pendingCount() const { return pending; }
-    int formatsKnown() const { return known; }
-    int failedCount() const { return failed; }
+    int selectedCount() const { return counts.selected; }
+    int pendingCount() const { return counts.pending; }
+    int formatsKnown() const { return counts.known; }
+    int failedCount() const { return counts.failed; }
 
     static bool isPending(const QString &state);
 
@@ -115,6 +115,16 @@ signals:
     void sgCountsChanged();
 
 private:
+    // The counts over the rows, or what one row adds to them.
+    struct Counts
+    {
+        int selected = 0, pending = 0, known = 0, failed = 0;
+        Counts &operator+=(const Counts &other);
+        Counts &operator-=(const Counts &other);
+        bool operator!=(const Counts &other) const;
+    };
+    static Counts countsOf(const FileTableRow &row);
+
     void setField(FileTableRow &row, int role, const QVariant &value);
     // Counts the rows again; tells when a count moved, or always when the rows themselves
     // came or went.
@@ -124,10 +134,7 @@ private:
 
     std::vector<FileTableRow> rows;
     QHash<QString, int> rowOfPath;
-    int selected = 0;
-    int pending = 0;
-    int known = 0;
-    int failed = 0;
+    Counts counts;
 };
 
 // Makes FileTable known to QML documents as "VeskTarnel 1.0".

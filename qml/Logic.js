@@ -173,7 +173,7 @@ function skipReason(entry) {
 }
 
 // Why the outputs cannot go where they are set to: an input would be written over
-// (clash as _data.overwrittenInput gives it), or "".
+// (clash as the file table's overwrittenInput gives it), or "".
 function clashText(clash) {
     if (!clash || clash.length < 2)
         return "";

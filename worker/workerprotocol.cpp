@@ -45,7 +45,8 @@ QJsonObject probeAnswer(bool ok, const AudioFormat &format, const QString &error
     return {{"ok", ok}, {"format", QJsonObject::fromVariantMap(format.toMap())}, {"error", error}};
 }
 
-// One file's answer, or false when the value is not one.
+// One file's answer (of a probed event, or in a probed-many one), or false when the value
+// is not one.
 bool readProbeAnswer(const QJsonValue &value, ProbeResult *result)
 {
     const QJsonObject object = value.toObject();
@@ -205,9 +206,14 @@ WorkerEvent decodeEvent(const QByteArray &text)
             return event;
         event.kind = WorkerEvent::Done;
     } else if (ev == QLatin1String("probed")) {
-        event.ok = object.value(QLatin1String("ok")).toBool();
-        event.format = AudioFormat::fromMap(object.value(QLatin1String("format")).toObject().toVariantMap());
-        event.error = object.value(QLatin1String("error")).toString();
+        ProbeResult answer;
+        if (!readProbeAnswer(object, &answer)) {
+            event.error = QStringLiteral("a probed event is malformed");
+            return event;
+        }
+        event.ok = answer.ok;
+        event.format = answer.format;
+        event.error = answer.error;
         event.kind = WorkerEvent::Probed;
     } else if (ev == QLatin1String("probed-many")) {
         const QJsonValue results = object.value(QLatin1String("results"));

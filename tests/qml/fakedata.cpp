@@ -62,12 +62,6 @@ QVariantList FakeData::planOutputs(const QString &folder, const QString &suffix,
     return entries;
 }
 
-QStringList FakeData::overwrittenInput(const QString &folder, const QString &suffix,
-                                       const QStringList &inputPaths) const
-{
-    return firstOverwrittenInput(folder, suffix, inputPaths);
-}
-
 QStringList FakeData::audioNameFilters() const
 {
     return { QStringLiteral("Audio files (*.wav *.flac *.ogg *.aiff)"), QStringLiteral("All files (*)") };

@@ -55,8 +55,6 @@ public:
     {
         emit sgOutputsPlanned(ticket, planOutputs(folder, suffix, inputPaths, written, true));
     }
-    Q_INVOKABLE QStringList overwrittenInput(const QString &folder, const QString &suffix,
-                                             const QStringList &inputPaths) const;
     Q_INVOKABLE bool folderExists(const QString &folder) const { return !missingFolders.contains(folder); }
     Q_INVOKABLE QString createFolder(const QString &folder)
     {

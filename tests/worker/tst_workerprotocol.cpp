@@ -82,6 +82,8 @@ private slots:
         QTest::addRow("done with an outcome that is not an object") << QByteArray("{\"ev\":\"done\",\"outcome\":\"converted\"}");
         QTest::addRow("done with an unknown status") << QByteArray("{\"ev\":\"done\",\"outcome\":{\"status\":\"mostly\"}}");
         QTest::addRow("done in the old form, a bare result code") << QByteArray("{\"ev\":\"done\",\"result\":1}");
+        QTest::addRow("probed without ok") << QByteArray("{\"ev\":\"probed\",\"format\":{},\"error\":\"\"}");
+        QTest::addRow("probed with a format that is not an object") << QByteArray("{\"ev\":\"probed\",\"ok\":true,\"format\":7,\"error\":\"\"}");
         QTest::addRow("progress past the end") << QByteArray("{\"ev\":\"progress\",\"f\":1.5}");
         QTest::addRow("progress that is not a number") << QByteArray("{\"ev\":\"progress\",\"f\":\"half\"}");
         QTest::addRow("truncated line") << QByteArray("{\"ev\":\"done\",\"outcome\":{\"status\":\"conv");
